@@ -1,0 +1,69 @@
+#include "engine/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+std::string ShortestFloat(float v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string ShortestDouble(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+namespace {
+// "0.0" style custom formats: digits after the point = number of '0' after '.'.
+std::string FixedDigits(double v, const std::string& spec) {
+    auto dot = spec.find('.');
+    int digits = dot == std::string::npos ? 0 : int(spec.size() - dot - 1);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+std::string ArgText(const FormatArg& a, const std::string& spec) {
+    if (auto* i = std::get_if<long long>(&a)) return spec.empty() ? std::to_string(*i) : FixedDigits(double(*i), spec);
+    if (auto* f = std::get_if<float>(&a)) return spec.empty() ? ShortestFloat(*f) : FixedDigits(*f, spec);
+    if (auto* d = std::get_if<double>(&a)) return spec.empty() ? ShortestDouble(*d) : FixedDigits(*d, spec);
+    return std::get<std::string>(a);
+}
+} // namespace
+
+std::string FormatArgs(const std::string& pattern, const std::vector<FormatArg>& args) {
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c == '{') {
+            auto close = pattern.find('}', i);
+            if (close != std::string::npos) {
+                std::string inner = pattern.substr(i + 1, close - i - 1);
+                std::string spec;
+                auto colon = inner.find(':');
+                if (colon != std::string::npos) {
+                    spec = inner.substr(colon + 1);
+                    inner = inner.substr(0, colon);
+                }
+                int index = -1;
+                auto r = std::from_chars(inner.data(), inner.data() + inner.size(), index);
+                if (r.ec == std::errc() && r.ptr == inner.data() + inner.size() && index >= 0 &&
+                    size_t(index) < args.size()) {
+                    out += ArgText(args[size_t(index)], spec);
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace engine

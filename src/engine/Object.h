@@ -1,0 +1,333 @@
+#pragma once
+// Scene objects and components.
+//
+// Ownership: a scene owns its root objects, an object owns its children and its components. Everything
+// else holds weak references (Ref<T>) that read as empty once the target has been destroyed, so a
+// reference never dangles. Destroy() takes effect at the end of the frame (see docs/engine.md).
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class CloneMap;
+struct RoutineHandle;
+class Routine;
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+    // True from the moment the engine has carried out the destroy.
+    bool IsDestroyed() const { return m_Destroyed; }
+
+    // Asks for the object (or component) to be destroyed at the end of the frame.
+    static void Destroy(Object* obj);
+    static void Destroy(const std::shared_ptr<Object>& obj) { Destroy(obj.get()); }
+    // Destroys at once; for tests, tools and scene tear-down outside a frame.
+    static void DestroyImmediate(Object* obj);
+
+protected:
+    friend class World;
+    bool m_Destroyed = false;
+    bool m_DestroyPending = false;
+};
+
+// A weak reference to an object or component: empty when never set or once its target is destroyed.
+template <class T> class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p)
+            m_Ptr = std::static_pointer_cast<T>(
+                std::const_pointer_cast<Object>(static_cast<const Object*>(p)->shared_from_this()));
+    }
+    Ref(const std::shared_ptr<T>& p) : m_Ptr(p) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(const Ref<U>& o) : m_Ptr(o.Weak()) {}
+
+    T* Get() const {
+        auto p = m_Ptr.lock();
+        if (!p || p->IsDestroyed()) return nullptr;
+        return p.get(); // still owned by its parent or scene
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+    const std::weak_ptr<T>& Weak() const { return m_Ptr; }
+    void Reset() { m_Ptr.reset(); }
+
+    // Points a reference copied from a template at the copy of its target (see CloneMap).
+    void Remap(const CloneMap& map);
+
+private:
+    std::weak_ptr<T> m_Ptr;
+};
+
+// Rectangle transform of a UI element, in the units of the enclosing canvas (1080 x 1920 reference).
+// Positions are relative to the parent: the pivot sits at the anchor reference point plus anchoredPosition.
+struct RectTransform {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 localScale{1, 1};
+    float localRotation = 0; // degrees, counter-clockwise; drawn by the renderer for animations only
+    bool hasChanged = true;
+};
+
+class GameObject final : public Object {
+public:
+    explicit GameObject(std::string name);
+
+    // Creates an object in the active scene (or under parent; under a template it becomes part of it).
+    static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
+    // Creates the root of a template: an object tree outside every scene, never started, only copied.
+    static std::shared_ptr<GameObject> CreateTemplate(const std::string& name);
+    // Finds the first active object with this name in the loaded scenes (depth first, scene order).
+    static GameObject* Find(const std::string& name);
+
+    const std::string& Name() const { return m_Name; }
+    void SetName(const std::string& name) { m_Name = name; }
+
+    // Hierarchy.
+    GameObject* Parent() const { return m_Parent; }
+    const std::vector<std::shared_ptr<GameObject>>& Children() const { return m_Children; }
+    int ChildCount() const { return int(m_Children.size()); }
+    GameObject* Child(int i) const { return m_Children[size_t(i)].get(); }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // Moves the object under another parent (nullptr: to the top level of its scene).
+    void SetParent(GameObject* parent);
+    // Child (depth first) with this name, active or not.
+    GameObject* FindChild(const std::string& name) const;
+
+    // Activation.
+    bool ActiveSelf() const { return m_ActiveSelf; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // Survives scene loads (moves the object to the top level first).
+    void DontDestroyOnLoad();
+    bool SurvivesLoads() const;
+    bool IsTemplate() const { return m_IsTemplate; }
+    int SceneIndex() const; // build index of the scene it belongs to, -1 for templates and survivors
+
+    // Components.
+    template <class T, class... A> T* AddComponent(A&&... args) {
+        auto c = std::make_shared<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+    template <class T> T* GetComponent() const {
+        for (auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        return out;
+    }
+    // This object first, then its children depth first. Inactive objects only with includeInactive.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& ch : m_Children)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // This object first, then its parents upwards.
+    template <class T> T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->m_Parent)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& Components() const { return m_Components; }
+
+    // Layout.
+    RectTransform& Rect() {
+        m_Rect.hasChanged = true;
+        return m_Rect;
+    }
+    const RectTransform& GetRectTransform() const { return m_Rect; }
+    bool RectHasChanged() const { return m_Rect.hasChanged; }
+    void ClearRectChanged() { m_Rect.hasChanged = false; }
+    // The rectangle in the parent's units, relative to the object's own pivot.
+    engine::Rect LocalRect() const;
+    Vec2 Size() const { return {LocalRect().width, LocalRect().height}; }
+    void SetSize(Vec2 size); // keeps anchors; sets sizeDelta so the rectangle gets this size
+    // Screen pixels: position of the pivot, scale of one unit, and the rectangle.
+    Vec2 WorldPosition() const;
+    Vec2 WorldScale() const;
+    engine::Rect WorldRect() const;
+    void SetWorldPosition(Vec2 screenPos);
+
+private:
+    friend class World;
+    friend class Component;
+    friend struct GameObjectAccess;
+    void AttachComponent(std::shared_ptr<Component> c);
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (auto& c : m_Components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        for (auto& ch : m_Children) ch->template CollectInChildren<T>(out, includeInactive);
+    }
+    void PropagateActive(bool wasActive);
+
+public:
+    // Engine internals.
+    void MarkDestroyedObject() { m_Destroyed = true; }
+    int InternalSceneTag() const { return m_Scene; }
+
+private:
+    void GetParentFrame(Vec2& origin, Vec2& scale, engine::Rect& parentRect) const;
+
+    std::string m_Name;
+    GameObject* m_Parent = nullptr;
+    std::vector<std::shared_ptr<GameObject>> m_Children;
+    std::vector<std::shared_ptr<Component>> m_Components;
+    RectTransform m_Rect;
+    bool m_ActiveSelf = true;
+    bool m_IsTemplate = false;
+    int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
+};
+
+// Base of every component. Override the callbacks you need; the engine calls them in the order written
+// down in docs/engine.md.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other); // copies settings only: used when a template is copied
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    GameObject* gameObject() const { return m_Owner; }
+    GameObject* GetGameObject() const { return m_Owner; }
+    const std::string& Name() const;
+    template <class T> T* GetComponent() const { return m_Owner ? m_Owner->GetComponent<T>() : nullptr; }
+
+    bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool HasStarted() const { return m_Started; }
+
+    // Lifecycle callbacks.
+    virtual void Awake() {}     // created (references set by the scene builder are in place)
+    virtual void OnEnable() {}  // enabled, or its object became active
+    virtual void Start() {}     // once, before the first Update
+    virtual void Update() {}    // each frame
+    virtual void LateUpdate() {} // each frame, after every Update and the routines
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // Runs while a scene or template is being built and checked (our stand-in for editing time), before Awake.
+    virtual void OnValidate() {}
+    // Called in the layout step of the frame (grids, scroll contents); only for components that ask for it.
+    virtual void OnLayout() {}
+
+    // Copying for templates: the default copies the component with its copy constructor.
+    virtual std::shared_ptr<Component> CloneComponent() const = 0;
+    // After a template tree has been copied: point references into the tree at the copies.
+    virtual void RemapReferences(const CloneMap& /*map*/) {}
+
+    // Timed routines (see Routine.h). A routine started while the object is inactive does not run.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Delayed calls by name: the operation must have been registered with RegisterInvoke.
+    void RegisterInvoke(const std::string& name, std::function<void()> fn);
+    void Invoke(const std::string& name, float delaySeconds);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+protected:
+    void SetWantsLayout(bool wants) { m_WantsLayout = wants; }
+
+public:
+    // Engine internals.
+    void OnDisableIfEnabled();
+    void MarkDestroyed();
+    bool IsAwoken() const { return m_Awoken; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend struct GameObjectAccess;
+    GameObject* m_Owner = nullptr;
+    bool m_Enabled = true;
+    bool m_Awoken = false;
+    bool m_Started = false;
+    bool m_EnabledCalled = false; // OnEnable has run and OnDisable not yet
+    bool m_WantsLayout = false;
+    uint64_t m_Order = 0; // creation order
+    std::unordered_map<std::string, std::function<void()>> m_Invokables;
+};
+
+// CRTP helper: `class Foo : public ComponentT<Foo>` gets template copying for free.
+template <class Derived, class Base = Component> class ComponentT : public Base {
+public:
+    using Base::Base;
+    std::shared_ptr<Component> CloneComponent() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+// Original -> copy, for objects and components of one template copy.
+class CloneMap {
+public:
+    void Add(const Object* original, std::shared_ptr<Object> copy) { m_Map[original] = std::move(copy); }
+    std::shared_ptr<Object> Find(const Object* original) const {
+        auto it = m_Map.find(original);
+        return it == m_Map.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<const Object*, std::shared_ptr<Object>> m_Map;
+};
+
+template <class T> void Ref<T>::Remap(const CloneMap& map) {
+    auto p = m_Ptr.lock();
+    if (!p) return;
+    if (auto copy = map.Find(p.get())) m_Ptr = std::dynamic_pointer_cast<T>(copy);
+}
+
+// Copies a template (or any object tree) under a parent: every object and component is copied, and
+// references inside the tree point to the copies. The copy is created and enabled at once.
+GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+template <class T> T* Instantiate(const T* originalComponent, GameObject* parent = nullptr) {
+    if (!originalComponent || !originalComponent->gameObject()) return nullptr;
+    GameObject* copy = Instantiate(originalComponent->gameObject(), parent);
+    if (!copy) return nullptr;
+    // The same component index in the copy.
+    auto& src = originalComponent->gameObject()->Components();
+    for (size_t i = 0; i < src.size(); ++i)
+        if (src[i].get() == originalComponent) return dynamic_cast<T*>(copy->Components()[i].get());
+    return nullptr;
+}
+
+// Finds components anywhere in the loaded scenes (and among survivors), in creation order.
+template <class T> T* FindObjectOfType(bool includeInactive = false);
+template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+} // namespace engine

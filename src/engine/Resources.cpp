@@ -1,0 +1,242 @@
+#include "engine/Resources.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/render/Png.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Cache {
+    fs::path root = "assets";
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> data, settings;
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    std::map<std::string, std::shared_ptr<Sprite>> sprites;
+    std::map<std::string, std::shared_ptr<GameObject>> templates, particles;
+    std::map<std::string, std::function<void(GameObject&)>> templateBuilders;
+    std::map<std::string, ComponentFactory::Make> factories;
+    bool builtins = false;
+};
+Cache& C() {
+    static Cache c;
+    return c;
+}
+
+std::shared_ptr<const nlohmann::json> ReadJson(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded()) {
+        Log::Error("Resources: cannot parse " + path.string());
+        return nullptr;
+    }
+    return std::make_shared<const nlohmann::json>(std::move(j));
+}
+
+fs::path PathOf(const std::string& folder, const std::string& name, const std::string& ext) {
+    return C().root / folder / (name + ext);
+}
+
+void EnsureBuiltins() {
+    if (C().builtins) return;
+    C().builtins = true;
+    RegisterBuiltinComponentFactories();
+}
+
+std::shared_ptr<GameObject> BuildTemplateFromJson(const std::string& name, const nlohmann::json& desc) {
+    EnsureBuiltins();
+    auto root = GameObject::CreateTemplate(desc.value("name", name));
+    ComponentFactory::BuildNode(*root, desc);
+    return root;
+}
+} // namespace
+
+void Resources::SetAssetsRoot(const fs::path& root) {
+    Clear();
+    C().root = root;
+}
+
+const fs::path& Resources::AssetsRoot() { return C().root; }
+
+bool Resources::IsValidName(const std::string& name) {
+    if (name.empty() || name.size() > 200) return false;
+    if (name == "." || name == ".." || name.find("..") != std::string::npos) return false;
+    for (char ch : name) {
+        if (ch == '/' || ch == '\\' || ch == ':' || ch == '\0' || (unsigned char)ch < 32) return false;
+    }
+    if (name[0] == '~') return false;
+    return true;
+}
+
+bool Resources::HasFile(const std::string& folder, const std::string& name, const std::string& ext) {
+    if (!IsValidName(name)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(PathOf(folder, name, ext), ec);
+}
+
+std::shared_ptr<const nlohmann::json> Resources::LoadData(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.data.find(name); it != c.data.end()) return it->second;
+    auto j = ReadJson(PathOf("data", name, ".json"));
+    if (j) c.data[name] = j;
+    return j;
+}
+
+std::shared_ptr<const nlohmann::json> Resources::LoadSettings(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.settings.find(name); it != c.settings.end()) return it->second;
+    auto j = ReadJson(PathOf("settings", name, ".json"));
+    if (j) c.settings[name] = j;
+    return j;
+}
+
+std::shared_ptr<Texture> Resources::LoadTexture(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.textures.find(name); it != c.textures.end()) return it->second;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!LoadPng(PathOf("images", name, ".png").string(), w, h, rgba)) return nullptr;
+    auto tex = std::make_shared<Texture>(w, h, name);
+    std::memcpy(tex->MutablePixels(), rgba.data(), std::min(rgba.size(), size_t(w) * size_t(h) * 4));
+    tex->MarkChanged({0, 0, w, h});
+    tex->Apply();
+    c.textures[name] = tex;
+    return tex;
+}
+
+std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.sprites.find(name); it != c.sprites.end()) return it->second;
+    auto tex = LoadTexture(name);
+    if (!tex) return nullptr;
+    auto sprite = Sprite::Create(tex, {}, name);
+    if (auto meta = ReadJson(PathOf("images", name, ".json"))) {
+        if (meta->contains("rect") && (*meta)["rect"].is_array() && (*meta)["rect"].size() == 4) {
+            auto& r = (*meta)["rect"];
+            sprite->rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+        }
+        if (meta->contains("border") && (*meta)["border"].is_array() && (*meta)["border"].size() == 4) {
+            auto& b = (*meta)["border"];
+            sprite->border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+        }
+    }
+    c.sprites[name] = sprite;
+    return sprite;
+}
+
+GameObject* Resources::LoadTemplate(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.templates.find(name); it != c.templates.end()) return it->second.get();
+    std::shared_ptr<GameObject> root;
+    if (auto b = c.templateBuilders.find(name); b != c.templateBuilders.end()) {
+        root = GameObject::CreateTemplate(name);
+        b->second(*root);
+    } else if (auto j = ReadJson(PathOf("templates", name, ".json"))) {
+        root = BuildTemplateFromJson(name, *j);
+    }
+    if (!root) return nullptr;
+    c.templates[name] = root;
+    return root.get();
+}
+
+GameObject* Resources::LoadParticles(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    auto& c = C();
+    if (auto it = c.particles.find(name); it != c.particles.end()) return it->second.get();
+    auto j = ReadJson(PathOf("particles", name, ".json"));
+    if (!j) return nullptr;
+    // A particle file describes the system itself; wrap it as a node with one ParticleSystem component.
+    nlohmann::json node = {{"name", name}, {"components", nlohmann::json::array()}};
+    nlohmann::json ps = *j;
+    ps["type"] = "ParticleSystem";
+    node["components"].push_back(ps);
+    auto root = BuildTemplateFromJson(name, node);
+    c.particles[name] = root;
+    return root.get();
+}
+
+void Resources::RegisterTemplate(const std::string& name, std::function<void(GameObject&)> build) {
+    C().templateBuilders[name] = std::move(build);
+    C().templates.erase(name);
+}
+
+void Resources::AddSprite(const std::string& name, std::shared_ptr<Sprite> sprite) {
+    C().sprites[name] = std::move(sprite);
+}
+
+void Resources::AddData(const std::string& name, nlohmann::json data) {
+    C().data[name] = std::make_shared<const nlohmann::json>(std::move(data));
+}
+
+void Resources::Clear() {
+    auto& c = C();
+    c.data.clear();
+    c.settings.clear();
+    c.textures.clear();
+    c.sprites.clear();
+    c.templates.clear();
+    c.particles.clear();
+    c.templateBuilders.clear();
+}
+
+// ---------------------------------------------------------------------------------------------- factories
+
+void ComponentFactory::Register(const std::string& type, Make make) { C().factories[type] = std::move(make); }
+
+Component* ComponentFactory::Create(const std::string& type, GameObject& owner, const nlohmann::json& desc) {
+    EnsureBuiltins();
+    auto it = C().factories.find(type);
+    if (it == C().factories.end()) {
+        Log::Error("Resources: unknown component type " + type);
+        return nullptr;
+    }
+    return it->second(owner, desc);
+}
+
+namespace {
+Vec2 V2(const nlohmann::json& j, const char* key, Vec2 def) {
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2) return def;
+    return {j[key][0].get<float>(), j[key][1].get<float>()};
+}
+} // namespace
+
+void ComponentFactory::BuildNode(GameObject& node, const nlohmann::json& desc) {
+    if (desc.contains("rect") && desc["rect"].is_object()) {
+        auto& r = desc["rect"];
+        RectTransform& t = node.Rect();
+        t.anchorMin = V2(r, "anchorMin", t.anchorMin);
+        t.anchorMax = V2(r, "anchorMax", t.anchorMax);
+        t.pivot = V2(r, "pivot", t.pivot);
+        t.anchoredPosition = V2(r, "pos", t.anchoredPosition);
+        t.sizeDelta = V2(r, "size", t.sizeDelta);
+        t.localScale = V2(r, "scale", t.localScale);
+    }
+    if (desc.contains("components") && desc["components"].is_array())
+        for (auto& cd : desc["components"])
+            if (cd.is_object() && cd.contains("type") && cd["type"].is_string())
+                Create(cd["type"].get<std::string>(), node, cd);
+    if (desc.contains("children") && desc["children"].is_array())
+        for (auto& ch : desc["children"]) {
+            if (!ch.is_object()) continue;
+            GameObject* child = GameObject::Create(ch.value("name", std::string("Child")), &node);
+            BuildNode(*child, ch);
+        }
+    if (desc.contains("active") && desc["active"].is_boolean()) node.SetActive(desc["active"].get<bool>());
+}
+
+} // namespace engine

@@ -1,0 +1,568 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<Component*> components;
+    std::vector<Component*> pendingAwake;
+    int building = 0;
+    uint64_t nextOrder = 0;
+    std::vector<std::unique_ptr<RoutineState>> routines;
+    uint64_t nextRoutine = 0;
+    RoutineState* currentRoutine = nullptr;
+    std::vector<std::weak_ptr<Object>> destroyQueue;
+    bool componentsDirty = false;
+    std::map<int, SceneManager::Builder> scenes;
+    std::vector<std::function<void()>> startupOps;
+    Event<int, int> sceneChanged;
+    int activeScene = -1;
+    int buildingScene = -1;
+    int pendingLoad = -1;
+    bool booted = false;
+    bool paused = false;
+    bool quit = false;
+    World::Phase phase = World::Phase::Idle;
+    std::function<void()> renderHook;
+    std::function<void()> inputHook;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::mutex& QueueMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::function<void()>>& Queue() {
+    static std::vector<std::function<void()>> q;
+    return q;
+}
+
+void CompactComponents() {
+    auto& s = S();
+    if (!s.componentsDirty) return;
+    std::erase_if(s.components, [](Component* c) { return c->IsDestroyed(); });
+    s.componentsDirty = false;
+}
+
+void CompactRoutines() {
+    auto& v = S().routines;
+    std::erase_if(v, [](const std::unique_ptr<RoutineState>& r) {
+        if (!r->dead || r->running) return false;
+        if (r->handle) r->handle.destroy();
+        return true;
+    });
+}
+
+void Resume(RoutineState* r) {
+    auto& s = S();
+    RoutineState* prev = s.currentRoutine;
+    s.currentRoutine = r;
+    r->running = true;
+    r->wait = WaitKind::None;
+    r->handle.resume();
+    r->running = false;
+    s.currentRoutine = prev;
+    if (r->handle.done()) r->dead = true;
+    if (r->dead && r->handle) {
+        r->handle.destroy();
+        r->handle = {};
+    }
+}
+
+void Kill(RoutineState* r) {
+    if (r->dead) return;
+    r->dead = true;
+    if (!r->running && r->handle) {
+        r->handle.destroy();
+        r->handle = {};
+    }
+}
+
+void DestroyTree(GameObject* o);
+
+void DestroyComponentNow(Component* c) {
+    if (c->IsDestroyed()) return;
+    World::StopRoutinesOf(c);
+    c->OnDisableIfEnabled();
+    c->OnDestroy();
+    World::StopRoutinesOf(c);
+    c->MarkDestroyed();
+    S().componentsDirty = true;
+}
+
+} // namespace
+
+// Small private helpers on Component, kept here to leave the header readable.
+void Component::OnDisableIfEnabled() {
+    if (m_EnabledCalled) {
+        m_EnabledCalled = false;
+        OnDisable();
+    }
+}
+void Component::MarkDestroyed() { m_Destroyed = true; }
+
+namespace {
+void DestroyTree(GameObject* o) {
+    if (o->IsDestroyed()) return;
+    // Children first, then the object's own components.
+    for (size_t i = 0; i < o->Children().size(); ++i) DestroyTree(o->Children()[i].get());
+    for (size_t i = 0; i < o->Components().size(); ++i) DestroyComponentNow(o->Components()[i].get());
+    o->MarkDestroyedObject();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- SceneManager
+
+void SceneManager::RegisterScene(int buildIndex, Builder builder) { S().scenes[buildIndex] = std::move(builder); }
+
+void SceneManager::LoadScene(int buildIndex) {
+    auto& s = S();
+    if (!s.scenes.count(buildIndex)) {
+        Log::Error("SceneManager: no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    s.pendingLoad = buildIndex;
+    if (s.phase == World::Phase::Idle && s.booted) World::LoadPendingNow();
+}
+
+int SceneManager::ActiveSceneIndex() { return S().activeScene; }
+bool SceneManager::IsLoadPending() { return S().pendingLoad >= 0; }
+Event<int, int>& SceneManager::ActiveSceneChanged() { return S().sceneChanged; }
+void SceneManager::RegisterStartupOperation(std::function<void()> op) { S().startupOps.push_back(std::move(op)); }
+
+// ---------------------------------------------------------------------------------------------- MainThreadQueue
+
+void MainThreadQueue::Post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    Queue().push_back(std::move(fn));
+}
+
+void MainThreadQueue::RunPending() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(QueueMutex());
+        if (Queue().empty()) return;
+        batch.swap(Queue());
+    }
+    for (auto& fn : batch) fn();
+}
+
+// ---------------------------------------------------------------------------------------------- Application
+
+bool Application::IsPaused() { return S().paused; }
+
+void Application::SetPaused(bool paused) {
+    auto& s = S();
+    if (s.paused == paused) return;
+    s.paused = paused;
+    const size_t n = s.components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = s.components[i];
+        if (c->IsActiveAndEnabled() && c->IsAwoken()) c->OnApplicationPause(paused);
+    }
+}
+
+bool Application::IsQuitRequested() { return S().quit; }
+void Application::Quit() { S().quit = true; }
+
+// ---------------------------------------------------------------------------------------------- World
+
+bool World::IsBooted() { return S().booted; }
+World::Phase World::CurrentPhase() { return S().phase; }
+const std::vector<Component*>& World::AllComponents() { return S().components; }
+
+std::vector<GameObject*> World::RootObjects() {
+    std::vector<GameObject*> out;
+    for (auto& r : S().roots)
+        if (!r->IsDestroyed()) out.push_back(r.get());
+    return out;
+}
+
+void World::RegisterComponent(Component* c) {
+    auto& s = S();
+    c->m_Order = ++s.nextOrder;
+    s.components.push_back(c);
+    if (s.building > 0) s.pendingAwake.push_back(c);
+}
+
+void World::AddRoot(std::shared_ptr<GameObject> obj) {
+    auto& s = S();
+    if (obj->m_Scene != -2) obj->m_Scene = s.building > 0 && s.buildingScene >= 0 ? s.buildingScene : s.activeScene;
+    s.roots.push_back(std::move(obj));
+}
+
+std::shared_ptr<GameObject> World::TakeRoot(GameObject* obj) {
+    auto& v = S().roots;
+    auto it = std::find_if(v.begin(), v.end(), [obj](auto& p) { return p.get() == obj; });
+    if (it == v.end()) return nullptr;
+    auto keep = *it;
+    v.erase(it);
+    return keep;
+}
+
+void World::RequestDestroy(Object* obj) {
+    obj->m_DestroyPending = true;
+    S().destroyQueue.push_back(obj->weak_from_this());
+    if (S().phase == Phase::Idle) {
+        // Outside a frame there is no later point in this frame: carry it out now.
+        auto q = std::move(S().destroyQueue);
+        S().destroyQueue.clear();
+        for (auto& w : q)
+            if (auto p = w.lock()) DestroyNow(p.get());
+    }
+}
+
+void World::DestroyNow(Object* obj) {
+    auto keep = obj->shared_from_this(); // stays alive until the callbacks are done
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        if (go->IsDestroyed()) return;
+        DestroyTree(go);
+        CompactComponents();
+        // Detach from the parent or the scene.
+        if (GameObject* parent = go->m_Parent) {
+            auto& v = parent->m_Children;
+            std::erase_if(v, [go](auto& p) { return p.get() == go; });
+        } else {
+            TakeRoot(go);
+        }
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (c->IsDestroyed()) return;
+        DestroyComponentNow(c);
+        CompactComponents();
+        if (GameObject* owner = c->m_Owner) std::erase_if(owner->m_Components, [c](auto& p) { return p.get() == c; });
+    }
+}
+
+bool World::IsBuilding() { return S().building > 0; }
+
+void World::BeginBuild() { ++S().building; }
+
+void World::EndBuild() {
+    auto& s = S();
+    if (--s.building > 0) return;
+    auto pending = std::move(s.pendingAwake);
+    s.pendingAwake.clear();
+    // Editing-time checks first, then creation and enabling in creation order.
+    for (Component* c : pending)
+        if (!c->IsDestroyed()) c->OnValidate();
+    for (Component* c : pending) {
+        if (c->IsDestroyed() || c->m_Awoken) continue;
+        c->m_Awoken = true;
+        c->Awake();
+        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled) {
+            c->m_EnabledCalled = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void World::AwakenAndEnable(GameObject* root) {
+    std::vector<Component*> list;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->m_Components) list.push_back(c.get());
+        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it) stack.push_back(it->get());
+    }
+    for (Component* c : list)
+        if (!c->IsDestroyed() && !c->m_Awoken) c->OnValidate();
+    for (Component* c : list) {
+        if (c->IsDestroyed() || c->m_Awoken) continue;
+        c->m_Awoken = true;
+        c->Awake();
+        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled) {
+            c->m_EnabledCalled = true;
+            c->OnEnable();
+        }
+    }
+}
+
+namespace {
+void BuildScene(int index) {
+    auto& s = S();
+    s.buildingScene = index;
+    World::BeginBuild();
+    s.scenes[index]();
+    s.activeScene = index;
+    World::EndBuild();
+    s.buildingScene = -1;
+}
+
+void DoLoad(int index) {
+    auto& s = S();
+    int old = s.activeScene;
+    std::vector<std::shared_ptr<GameObject>> oldRoots;
+    for (auto& r : s.roots)
+        if (r->InternalSceneTag() != -2) oldRoots.push_back(r);
+    BuildScene(index);
+    s.sceneChanged.Invoke(old, index);
+    for (auto& r : oldRoots)
+        if (!r->IsDestroyed() && r->InternalSceneTag() != -2) World::DestroyNow(r.get());
+}
+} // namespace
+
+void World::Boot(int firstScene) {
+    auto& s = S();
+    if (s.booted) return;
+    if (!s.scenes.count(firstScene)) {
+        Log::Error("World: no scene with build index " + std::to_string(firstScene));
+        return;
+    }
+    s.booted = true;
+    BuildScene(firstScene);
+    auto ops = s.startupOps; // once per launch
+    for (auto& op : ops) op();
+}
+
+void World::SetRenderHook(std::function<void()> hook) { S().renderHook = std::move(hook); }
+
+void World::Frame(float dt, const PointerState& pointer) {
+    auto& s = S();
+    if (!s.booted) return;
+
+    // 1. Input.
+    Time::BeginFrame(dt);
+    s.phase = Phase::Input;
+    Input::BeginFrame(pointer);
+    if (s.inputHook) s.inputHook();
+
+    // 2. Starts, in creation order; components created while starting start too.
+    s.phase = Phase::Start;
+    for (size_t i = 0; i < s.components.size(); ++i) {
+        Component* c = s.components[i];
+        if (c->m_Started || !c->m_Awoken || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        c->m_Started = true;
+        c->Start();
+    }
+
+    // 3. Updates. Components created during this pass get their first step next frame.
+    s.phase = Phase::Update;
+    {
+        const size_t n = s.components.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = s.components[i];
+            if (c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->Update();
+        }
+    }
+
+    // 4. Routines waiting for a frame, for seconds, or for a condition.
+    s.phase = Phase::Routines;
+    {
+        const long long frame = Time::frameCount();
+        const double now = Time::timeAsDouble();
+        const size_t n = s.routines.size();
+        for (size_t i = 0; i < n; ++i) {
+            RoutineState* r = s.routines[i].get();
+            if (r->dead || r->running || r->beganFrame >= frame) continue;
+            bool go = false;
+            switch (r->wait) {
+            case WaitKind::Frame: go = true; break;
+            case WaitKind::Seconds: go = now + 1e-6 >= r->until; break;
+            case WaitKind::Until: go = r->condition && r->condition(); break;
+            default: break;
+            }
+            if (go && !r->dead) Resume(r);
+        }
+    }
+
+    // 5. Callbacks handed over from other threads.
+    s.phase = Phase::Callbacks;
+    MainThreadQueue::RunPending();
+
+    // 6. Late updates.
+    s.phase = Phase::LateUpdate;
+    {
+        const size_t n = s.components.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = s.components[i];
+            if (c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->LateUpdate();
+        }
+    }
+
+    // 7. Layout.
+    s.phase = Phase::Layout;
+    {
+        const size_t n = s.components.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = s.components[i];
+            if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->OnLayout();
+        }
+    }
+
+    // 8. Render.
+    s.phase = Phase::Render;
+    if (s.renderHook) s.renderHook();
+
+    // 9. Routines waiting for the end of the frame.
+    s.phase = Phase::EndOfFrame;
+    {
+        const long long frame = Time::frameCount();
+        const size_t n = s.routines.size();
+        for (size_t i = 0; i < n; ++i) {
+            RoutineState* r = s.routines[i].get();
+            if (r->dead || r->running || r->wait != WaitKind::EndOfFrame) continue;
+            if (r->beganFrame < frame || r->beganBeforeEndOfFrame) Resume(r);
+        }
+    }
+    CompactRoutines();
+
+    // 10. Destroys, then a scene load.
+    s.phase = Phase::Destroy;
+    while (!s.destroyQueue.empty()) {
+        auto q = std::move(s.destroyQueue);
+        s.destroyQueue.clear();
+        for (auto& w : q)
+            if (auto p = w.lock()) DestroyNow(p.get());
+    }
+    if (s.pendingLoad >= 0) {
+        s.phase = Phase::Load;
+        int index = s.pendingLoad;
+        s.pendingLoad = -1;
+        DoLoad(index);
+        while (!s.destroyQueue.empty()) {
+            auto q = std::move(s.destroyQueue);
+            s.destroyQueue.clear();
+            for (auto& w : q)
+                if (auto p = w.lock()) DestroyNow(p.get());
+        }
+    }
+    CompactComponents();
+    CompactRoutines();
+    s.phase = Phase::Idle;
+}
+
+void World::LoadPendingNow() {
+    auto& s = S();
+    if (s.pendingLoad < 0) return;
+    auto prev = s.phase;
+    s.phase = Phase::Load;
+    int index = s.pendingLoad;
+    s.pendingLoad = -1;
+    DoLoad(index);
+    s.phase = prev;
+}
+
+void World::SetInputHook(std::function<void()> hook) { S().inputHook = std::move(hook); }
+
+void World::Shutdown() {
+    auto& s = S();
+    s.phase = Phase::Destroy;
+    auto roots = s.roots;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (!(*it)->IsDestroyed()) DestroyNow(it->get());
+    for (auto& r : s.routines) Kill(r.get());
+    CompactRoutines();
+    s.roots.clear();
+    s.components.clear();
+    s.pendingAwake.clear();
+    s.destroyQueue.clear();
+    s.scenes.clear();
+    s.startupOps.clear();
+    s.sceneChanged.RemoveAll();
+    s.activeScene = s.buildingScene = s.pendingLoad = -1;
+    s.building = 0;
+    s.booted = s.paused = s.quit = false;
+    s.renderHook = nullptr;
+    s.inputHook = nullptr;
+    s.phase = Phase::Idle;
+    {
+        std::lock_guard<std::mutex> lock(QueueMutex());
+        Queue().clear();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------- Routines
+
+uint64_t World::StartRoutine(Component* owner, Routine routine, const std::string& invokeName) {
+    auto& s = S();
+    if (!routine.Valid() || !owner || owner->IsDestroyed() || !owner->m_Owner || owner->m_Owner->IsTemplate() ||
+        !owner->m_Owner->ActiveInHierarchy())
+        return 0; // a routine on an inactive object does not run
+    auto st = std::make_unique<RoutineState>();
+    st->id = ++s.nextRoutine;
+    st->owner = owner;
+    st->handle = routine.Release();
+    st->handle.promise().state = st.get();
+    st->invokeName = invokeName;
+    RoutineState* raw = st.get();
+    s.routines.push_back(std::move(st));
+    uint64_t id = raw->id;
+    Resume(raw); // the first step runs at once
+    return id;
+}
+
+void World::StopRoutine(uint64_t id) {
+    for (auto& r : S().routines)
+        if (r->id == id) Kill(r.get());
+}
+
+void World::StopRoutinesOf(Component* owner) {
+    for (auto& r : S().routines)
+        if (r->owner == owner) Kill(r.get());
+}
+
+void World::StopInvokes(Component* owner, const std::string& name) {
+    for (auto& r : S().routines)
+        if (r->owner == owner && !r->invokeName.empty() && (name.empty() || r->invokeName == name)) Kill(r.get());
+}
+
+bool World::IsInvoking(const Component* owner, const std::string& name) {
+    for (auto& r : S().routines)
+        if (r->owner == owner && !r->dead && !r->invokeName.empty() && (name.empty() || r->invokeName == name))
+            return true;
+    return false;
+}
+
+bool World::IsRoutineRunning(uint64_t id) {
+    for (auto& r : S().routines)
+        if (r->id == id) return !r->dead;
+    return false;
+}
+
+RoutineState* World::CurrentRoutine() { return S().currentRoutine; }
+
+GameObject* World::TemplateRoot() { return nullptr; }
+
+bool RoutineHandle::IsRunning() const { return id != 0 && World::IsRoutineRunning(id); }
+
+void Routine::promise_type::unhandled_exception() {
+    Log::Error("Routine ended by an exception");
+    if (state) state->dead = true;
+}
+
+namespace {
+void BeginWait(Routine::Handle h, WaitKind kind) {
+    RoutineState* st = h.promise().state;
+    if (!st) return;
+    st->wait = kind;
+    st->beganFrame = Time::frameCount();
+    auto phase = World::CurrentPhase();
+    st->beganBeforeEndOfFrame = phase != World::Phase::Idle && phase < World::Phase::EndOfFrame;
+}
+} // namespace
+
+void WaitForFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::Frame); }
+void WaitForEndOfFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::EndOfFrame); }
+void WaitForSeconds::await_suspend(Routine::Handle h) const {
+    BeginWait(h, WaitKind::Seconds);
+    if (auto* st = h.promise().state) st->until = Time::timeAsDouble() + seconds;
+}
+void WaitUntil::await_suspend(Routine::Handle h) {
+    BeginWait(h, WaitKind::Until);
+    if (auto* st = h.promise().state) st->condition = std::move(condition);
+}
+
+} // namespace engine
