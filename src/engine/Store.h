@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/FileLayer.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+// A stored value keeps its type: an int key read as a float (or the other way round) reads as the default.
+using StoreValue = std::variant<int, float>;
+using StoreValues = std::map<std::string, StoreValue>;
+
+// Where the key set lives between launches. The store always loads and saves the whole set at once.
+class StoreBackend {
+  public:
+    virtual ~StoreBackend() = default;
+
+    // Reads the whole key set. Nothing stored yet gives an empty set. A damaged source is reported (one
+    // error line through the store's log), set aside, and replaced by the best copy the backend still has.
+    virtual StoreValues Load() = 0;
+    // Writes the whole key set. On failure returns false and puts one line saying why into `why`.
+    virtual bool Save(const StoreValues& values, std::string& why) = 0;
+
+  protected:
+    static void LogInfo(const std::string& line);
+    static void LogError(const std::string& line);
+};
+
+// Keeps the key set in process memory only: for tests, and for runs that must leave nothing on disk.
+class MemoryStoreBackend : public StoreBackend {
+  public:
+    StoreValues Load() override { return m_Values; }
+    bool Save(const StoreValues& values, std::string&) override {
+        m_Values = values;
+        return true;
+    }
+
+  private:
+    StoreValues m_Values;
+};
+
+// Keeps the key set in "store.dat" in a folder, written so that a crash at any moment leaves either the
+// old or the new store on disk, with "store.dat.bak" as the last good copy.
+class FileStoreBackend : public StoreBackend {
+  public:
+    explicit FileStoreBackend(std::filesystem::path dir,
+                              std::shared_ptr<FileLayer> files = std::make_shared<PosixFileLayer>());
+
+    StoreValues Load() override;
+    bool Save(const StoreValues& values, std::string& why) override;
+
+    const std::filesystem::path& MainPath() const { return m_Main; }
+    const std::filesystem::path& BackupPath() const { return m_Backup; }
+
+  private:
+    enum class ReadResult { Ok, Missing, Damaged };
+    ReadResult ReadFile(const std::filesystem::path& path, StoreValues& values, std::string& why);
+    bool SetAside(const std::filesystem::path& path, std::filesystem::path& aside);
+    bool Fail(std::string& why, const std::string& step, const std::filesystem::path& path);
+
+    std::filesystem::path m_Dir;
+    std::filesystem::path m_Main;
+    std::filesystem::path m_Backup;
+    std::filesystem::path m_Temp;
+    std::shared_ptr<FileLayer> m_Files;
+    // The main file on disk is one this backend read or wrote whole, so it may become the backup.
+    bool m_MainIsGood = false;
+    // A damaged main file could not be moved aside; it must not be replaced until it has been.
+    bool m_DamagedMainInPlace = false;
+};
+
+// The persistent key-value store of ints and floats. Writes change memory only; Save makes them durable.
+// All access happens on the main thread.
+class Store {
+  public:
+    using LogSink = std::function<void(bool isError, const std::string& line)>;
+
+    Store() = delete;
+
+    // Opens the file store in dir (created when missing), replacing any store that was open.
+    static void Open(const std::filesystem::path& dir);
+    // Opens a store that lives in memory only.
+    static void OpenInMemory();
+    // Opens a store on any backend (a web build's local storage, a test's faulty file layer).
+    static void Open(std::unique_ptr<StoreBackend> backend);
+    // Forgets the open store without saving; the game saves after every write.
+    static void Close();
+
+    static bool HasKey(const std::string& key);
+    static int GetInt(const std::string& key, int def = 0);
+    static float GetFloat(const std::string& key, float def = 0.f);
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    // Writes every key to the backend. Returns false (and logs one error line) when that failed.
+    static bool Save();
+
+    // Every key, one a line, sorted by key: KEY <tab> int|float <tab> value. Keys are written as in the
+    // store file, with '%' and control bytes as %XX.
+    static void Dump(std::ostream& out);
+
+    // $XDG_DATA_HOME/memodraw, else ~/.local/share/memodraw.
+    static std::filesystem::path DefaultDataDir();
+
+    // Routes the store's log lines; an empty sink restores the default (std::cout, errors prefixed "ERROR:
+    // ").
+    static void SetLogSink(LogSink sink);
+
+  private:
+    friend class StoreBackend;
+    static void Log(bool isError, const std::string& line);
+};
+
+// The shortest text that reads back to the same float: 87.5, 100, 0.3, 1e-07.
+std::string FormatShortestFloat(float value);
+
+} // namespace engine

@@ -1,0 +1,432 @@
+#include "engine/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::FaultyFileLayer;
+using engine::FileStoreBackend;
+using engine::Store;
+
+namespace {
+
+struct LogLine {
+    bool isError;
+    std::string text;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A fresh folder per test and every store log line captured.
+class StoreFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int counter = 0;
+        m_Dir = fs::temp_directory_path() /
+                ("memodraw-store-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(m_Dir);
+        Store::SetLogSink([this](bool isError, const std::string& line) {
+            m_Log.push_back({isError, line});
+        });
+    }
+
+    void TearDown() override {
+        Store::Close();
+        Store::SetLogSink(nullptr);
+        fs::remove_all(m_Dir);
+    }
+
+    int ErrorCount() const {
+        int n = 0;
+        for (const LogLine& line : m_Log)
+            n += line.isError ? 1 : 0;
+        return n;
+    }
+
+    fs::path m_Dir;
+    std::vector<LogLine> m_Log;
+};
+
+// A store state that is whole: every key holds the same generation number.
+void WriteGeneration(int generation) {
+    for (int k = 0; k < 32; ++k)
+        Store::SetInt("key" + std::to_string(k), generation);
+    Store::SetFloat("half", generation * 0.5f);
+    Store::SetInt("generation", generation);
+}
+
+// Returns the generation of a loaded key set, or -1 when its keys disagree (a torn or mixed store).
+int GenerationOf(const engine::StoreValues& values) {
+    auto it = values.find("generation");
+    if (it == values.end()) return values.empty() ? 0 : -1;
+    int generation = std::get<int>(it->second);
+    for (int k = 0; k < 32; ++k) {
+        auto key = values.find("key" + std::to_string(k));
+        if (key == values.end() || std::get<int>(key->second) != generation) return -1;
+    }
+    auto half = values.find("half");
+    if (half == values.end() || std::get<float>(half->second) != generation * 0.5f) return -1;
+    return generation;
+}
+
+} // namespace
+
+using StoreTest = StoreFixture;
+
+TEST_F(StoreTest, ValuesRoundTripAcrossRestart) {
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"MATCH_LEVEL_3_0_2", 0.875f},
+        {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"huge", std::numeric_limits<float>::max()},
+        {"negative zero", -0.f},
+        {"third", 1.f / 3.f},
+        {"inf", std::numeric_limits<float>::infinity()},
+    };
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"GAMES_PLAYED", 7},
+        {"min", std::numeric_limits<int>::min()},
+        {"max", std::numeric_limits<int>::max()},
+        {"", 5},
+        {"tab\tnew\nline 100% \x01 \xC3\xA9", -3},
+    };
+
+    // The folder does not exist yet: opening creates it.
+    const fs::path dir = m_Dir / "nested" / "data";
+    Store::Open(dir);
+    for (const auto& [key, value] : floats)
+        Store::SetFloat(key, value);
+    for (const auto& [key, value] : ints)
+        Store::SetInt(key, value);
+    ASSERT_TRUE(Store::Save());
+    Store::Close();
+    EXPECT_FALSE(Store::HasKey("GAMES_PLAYED"));
+
+    Store::Open(dir);
+    for (const auto& [key, value] : floats) {
+        ASSERT_TRUE(Store::HasKey(key)) << key;
+        EXPECT_EQ(std::bit_cast<uint32_t>(Store::GetFloat(key, 42.f)), std::bit_cast<uint32_t>(value)) << key;
+    }
+    for (const auto& [key, value] : ints)
+        EXPECT_EQ(Store::GetInt(key, 42), value) << key;
+    EXPECT_TRUE(m_Log.empty());
+
+    // NaN only has to stay NaN.
+    Store::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE(Store::Save());
+    Store::Open(dir);
+    EXPECT_TRUE(std::isnan(Store::GetFloat("nan")));
+}
+
+TEST_F(StoreTest, KeepsTypesAndDefaults) {
+    Store::OpenInMemory();
+    EXPECT_FALSE(Store::HasKey("a"));
+    EXPECT_EQ(Store::GetInt("a"), 0);
+    EXPECT_EQ(Store::GetInt("a", 9), 9);
+    EXPECT_EQ(Store::GetFloat("a"), 0.f);
+    EXPECT_EQ(Store::GetFloat("a", 0.5f), 0.5f);
+
+    Store::SetInt("a", 3);
+    EXPECT_TRUE(Store::HasKey("a"));
+    EXPECT_EQ(Store::GetInt("a", 9), 3);
+    EXPECT_EQ(Store::GetFloat("a", 2.5f), 2.5f);
+
+    // Writing the other type replaces the value and its type.
+    Store::SetFloat("a", 1.5f);
+    EXPECT_EQ(Store::GetFloat("a"), 1.5f);
+    EXPECT_EQ(Store::GetInt("a", 7), 7);
+}
+
+TEST_F(StoreTest, InMemoryStoreLeavesNothingBehind) {
+    Store::OpenInMemory();
+    Store::SetInt("GAMES_PLAYED", 4);
+    EXPECT_TRUE(Store::Save());
+    Store::Close();
+    Store::OpenInMemory();
+    EXPECT_FALSE(Store::HasKey("GAMES_PLAYED"));
+    EXPECT_FALSE(fs::exists(m_Dir));
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(StoreTest, SaveWithoutOpenStoreFailsWithOneError) {
+    Store::SetInt("a", 1);
+    EXPECT_FALSE(Store::Save());
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_TRUE(m_Log[0].isError);
+}
+
+TEST_F(StoreTest, DefaultDataDirFollowsXdgThenHome) {
+    auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto xdg = saved("XDG_DATA_HOME");
+    const auto home = saved("HOME");
+
+    ::setenv("HOME", "/home/player", 1);
+    ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/data/xdg/memodraw"));
+    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/home/player/.local/share/memodraw"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/home/player/.local/share/memodraw"));
+
+    auto restore = [](const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
+
+using StoreDump = StoreFixture;
+
+TEST_F(StoreDump, PrintsEveryKeySortedWithTypeAndShortestValue) {
+    Store::OpenInMemory();
+    Store::SetFloat("b_match", 87.5f);
+    Store::SetInt("neg", -12);
+    Store::SetFloat("c", 100.f);
+    Store::SetInt("a_count", 3);
+    Store::SetFloat("B", 0.3f);
+    Store::SetInt("tab\there", 1);
+    std::ostringstream out;
+    Store::Dump(out);
+    EXPECT_EQ(out.str(), "B\tfloat\t0.3\n"
+                         "a_count\tint\t3\n"
+                         "b_match\tfloat\t87.5\n"
+                         "c\tfloat\t100\n"
+                         "neg\tint\t-12\n"
+                         "tab%09here\tint\t1\n");
+}
+
+TEST(StoreFloatFormat, ShortestTextThatReadsBack) {
+    const std::vector<std::pair<float, std::string>> cases = {
+        {87.5f, "87.5"},
+        {100.f, "100"},
+        {0.3f, "0.3"},
+        {0.1f, "0.1"},
+        {1e-7f, "1e-07"},
+        {0.f, "0"},
+        {-0.f, "-0"},
+        {-2.25f, "-2.25"},
+        {1.f / 3.f, "0.33333334"},
+        {16777216.f, "16777216"},
+        {1e10f, "1e+10"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(engine::FormatShortestFloat(value), text);
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+    }
+}
+
+// A child process saves in a tight loop and is killed at random moments; whatever it leaves must load
+// without complaint and hold a whole generation no older than the last one seen.
+using StoreCrash = StoreFixture;
+
+TEST_F(StoreCrash, KilledSaveLeavesOldOrNewStore) {
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    int seen = 0;
+    int iterations = 0;
+    for (; iterations < 1500 && std::chrono::steady_clock::now() < deadline; ++iterations) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store::Open(m_Dir);
+            for (int generation = Store::GetInt("generation") + 1;; ++generation) {
+                WriteGeneration(generation);
+                Store::Save();
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        m_Log.clear();
+        int generation = GenerationOf(FileStoreBackend(m_Dir).Load());
+        ASSERT_EQ(ErrorCount(), 0) << "iteration " << iterations << ": " << m_Log[0].text;
+        ASSERT_GE(generation, seen) << "iteration " << iterations << " lost saved values or tore the store";
+        seen = generation;
+    }
+    // Saves did land between the kills (a slow disk lands fewer, so the bar is low).
+    EXPECT_GT(seen, 20);
+    EXPECT_FALSE(fs::exists(m_Dir / "store.dat.corrupt-1"));
+}
+
+// Each single failed step of a save: the save reports failure with one error line, the files left load
+// whole with the old or (once the new file is in place) the new values, and the next save works again.
+using StoreFaults = StoreFixture;
+
+TEST_F(StoreFaults, FailedStepLeavesOldOrNewStore) {
+    struct Case {
+        FaultyFileLayer::Op op;
+        int n;
+        bool newIsInPlace;
+    };
+    const std::vector<Case> cases = {
+        {FaultyFileLayer::Op::Write, 1, false},  {FaultyFileLayer::Op::Write, 3, false},
+        {FaultyFileLayer::Op::Flush, 1, false},  {FaultyFileLayer::Op::Flush, 2, false},
+        {FaultyFileLayer::Op::Rename, 1, false}, // current file to backup
+        {FaultyFileLayer::Op::Rename, 2, false}, // new file over current
+        {FaultyFileLayer::Op::Rename, 5, false}, {FaultyFileLayer::Op::Rename, 6, false},
+        {FaultyFileLayer::Op::SyncDir, 1, true}, {FaultyFileLayer::Op::SyncDir, 3, true},
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(caseIndex));
+        const fs::path dir = m_Dir / std::to_string(caseIndex++);
+        auto files = std::make_shared<FaultyFileLayer>();
+        Store::Open(std::make_unique<FileStoreBackend>(dir, files));
+        WriteGeneration(1);
+        ASSERT_TRUE(Store::Save());
+
+        files->FailNth(c.op, c.n);
+        int acknowledged = 1;
+        int generation = 2;
+        for (; generation < 10; ++generation) {
+            WriteGeneration(generation);
+            m_Log.clear();
+            if (!Store::Save()) break;
+            acknowledged = generation;
+        }
+        ASSERT_TRUE(files->Fired());
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_TRUE(m_Log[0].isError);
+
+        EXPECT_FALSE(fs::exists(dir / "store.dat.tmp"));
+        m_Log.clear();
+        const int onDisk = GenerationOf(FileStoreBackend(dir).Load());
+        EXPECT_EQ(ErrorCount(), 0);
+        EXPECT_EQ(onDisk, c.newIsInPlace ? generation : acknowledged);
+
+        WriteGeneration(generation + 1);
+        EXPECT_TRUE(Store::Save());
+        EXPECT_EQ(GenerationOf(FileStoreBackend(dir).Load()), generation + 1);
+        EXPECT_EQ(ErrorCount(), 0);
+    }
+}
+
+// A damaged main file: one error line naming it, the file kept aside untouched, the last good copy used.
+using StoreCorruption = StoreFixture;
+
+namespace {
+
+void SaveTwoGenerations(const fs::path& dir) {
+    Store::Open(dir);
+    WriteGeneration(1);
+    ASSERT_TRUE(Store::Save());
+    WriteGeneration(2);
+    ASSERT_TRUE(Store::Save());
+    Store::Close();
+}
+
+} // namespace
+
+TEST_F(StoreCorruption, DamagedFileIsKeptAsideAndLastGoodCopyUsed) {
+    const std::vector<std::pair<std::string, std::function<std::string(std::string)>>> damages = {
+        {"changed value", [](std::string s) { return s.replace(s.find("\t2\n"), 3, "\t3\n"); }},
+        {"cut in half", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"lost last byte", [](std::string s) { return s.substr(0, s.size() - 1); }},
+        {"empty", [](std::string) { return std::string(); }},
+        {"garbage",
+         [](std::string) {
+             return std::string("\x7f"
+                                "ELF\x02\x01 not a store");
+         }},
+        {"unknown version", [](std::string s) { return s.replace(s.find(" 1\n"), 3, " 9\n"); }},
+        {"trailing bytes", [](std::string s) { return s + "int\tX\t1\n"; }},
+        {"wrong count", [](std::string s) { return s.replace(s.find("END\t34"), 6, "END\t33"); }},
+    };
+    int caseIndex = 0;
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        const fs::path dir = m_Dir / std::to_string(caseIndex++);
+        SaveTwoGenerations(dir);
+        const std::string damaged = damage(ReadBytes(dir / "store.dat"));
+        WriteBytes(dir / "store.dat", damaged);
+
+        m_Log.clear();
+        Store::Open(dir);
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_TRUE(m_Log[0].isError);
+        EXPECT_NE(m_Log[0].text.find((dir / "store.dat").string()), std::string::npos) << m_Log[0].text;
+        EXPECT_EQ(Store::GetInt("generation"), 1);
+        EXPECT_EQ(ReadBytes(dir / "store.dat.corrupt-1"), damaged);
+
+        WriteGeneration(3);
+        ASSERT_TRUE(Store::Save());
+        Store::Close();
+        m_Log.clear();
+        Store::Open(dir);
+        EXPECT_TRUE(m_Log.empty());
+        EXPECT_EQ(GenerationOf(FileStoreBackend(dir).Load()), 3);
+        EXPECT_EQ(ReadBytes(dir / "store.dat.corrupt-1"), damaged);
+    }
+}
+
+TEST_F(StoreCorruption, EachDamagedFileGetsItsOwnName) {
+    SaveTwoGenerations(m_Dir);
+    WriteBytes(m_Dir / "store.dat", "first");
+    Store::Open(m_Dir);
+    WriteGeneration(3);
+    ASSERT_TRUE(Store::Save());
+    WriteGeneration(4);
+    ASSERT_TRUE(Store::Save());
+    Store::Close();
+    WriteBytes(m_Dir / "store.dat", "second");
+
+    Store::Open(m_Dir);
+    EXPECT_EQ(Store::GetInt("generation"), 3);
+    EXPECT_EQ(ReadBytes(m_Dir / "store.dat.corrupt-1"), "first");
+    EXPECT_EQ(ReadBytes(m_Dir / "store.dat.corrupt-2"), "second");
+    EXPECT_EQ(ErrorCount(), 2);
+}
+
+TEST_F(StoreCorruption, BothCopiesDamagedStartsEmpty) {
+    SaveTwoGenerations(m_Dir);
+    WriteBytes(m_Dir / "store.dat", "bad main");
+    WriteBytes(m_Dir / "store.dat.bak", "bad backup");
+
+    Store::Open(m_Dir);
+    EXPECT_FALSE(Store::HasKey("generation"));
+    EXPECT_EQ(ErrorCount(), 2);
+    EXPECT_EQ(ReadBytes(m_Dir / "store.dat.corrupt-1"), "bad main");
+    EXPECT_EQ(ReadBytes(m_Dir / "store.dat.bak.corrupt-1"), "bad backup");
+}
+
+TEST_F(StoreCorruption, MissingMainFileAfterUnfinishedSaveUsesBackupQuietly) {
+    SaveTwoGenerations(m_Dir);
+    fs::remove(m_Dir / "store.dat");
+    Store::Open(m_Dir);
+    EXPECT_EQ(Store::GetInt("generation"), 1);
+    EXPECT_EQ(ErrorCount(), 0);
+}
