@@ -19,11 +19,12 @@
 
 #include "engine/Store.h"
 
+#include "engine/Log.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <ostream>
 #include <pwd.h>
 #include <string_view>
@@ -412,8 +413,10 @@ void Store::Log(bool isError, const std::string& line) {
     const LogSink& sink = State().sink;
     if (sink) {
         sink(isError, line);
+    } else if (isError) {
+        Log::Error(line);
     } else {
-        std::cout << (isError ? "ERROR: " : "") << line << std::endl;
+        Log::Info(line);
     }
 }
 

@@ -107,8 +107,7 @@ class Store {
     // $XDG_DATA_HOME/memodraw, else ~/.local/share/memodraw.
     static std::filesystem::path DefaultDataDir();
 
-    // Routes the store's log lines; an empty sink restores the default (std::cout, errors prefixed "ERROR:
-    // ").
+    // Routes the store's log lines; an empty sink restores the default, engine::Log.
     static void SetLogSink(LogSink sink);
 
   private:
