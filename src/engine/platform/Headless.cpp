@@ -1,0 +1,57 @@
+// The headless front end: a fixed frame step, no window. Runs N frames or a script, and writes screenshots.
+#include <fstream>
+#include <iostream>
+
+#include "engine/Log.h"
+#include "engine/ScriptRunner.h"
+#include "engine/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Png.h"
+
+namespace engine::platform {
+
+namespace {
+DrawFrame& Draw() {
+    static DrawFrame d;
+    return d;
+}
+
+bool Screenshot(const std::string& path, int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
+    if (Draw()) Draw()(rgba, w, h);
+    return WritePng(path, w, h, rgba.data());
+}
+} // namespace
+
+void SetDrawFrame(DrawFrame draw) { Draw() = std::move(draw); }
+const DrawFrame& GetDrawFrame() { return Draw(); }
+
+int RunHeadless(const RunConfig& config) {
+    int status = 0;
+    if (!config.script.empty()) {
+        std::ifstream in(config.script);
+        if (!in) {
+            Log::Error("cannot open script " + config.script);
+            return 2;
+        }
+        ScriptRunner::Hooks hooks;
+        hooks.dt = config.dt;
+        hooks.frame = [&](const PointerState& p) { World::Frame(config.dt, p); };
+        hooks.screenshot = [&](const std::string& path) {
+            return Screenshot(path, config.screenWidth, config.screenHeight);
+        };
+        std::string error;
+        status = ScriptRunner::Run(in, hooks, error);
+        if (status != 0) Log::Error(error);
+    } else {
+        PointerState idle;
+        for (long long i = 0; i < config.frames && !Application::IsQuitRequested(); ++i) World::Frame(config.dt, idle);
+    }
+    if (!config.screenshot.empty() && !Screenshot(config.screenshot, config.screenWidth, config.screenHeight)) {
+        Log::Error("cannot write screenshot " + config.screenshot);
+        if (status == 0) status = 1;
+    }
+    return status;
+}
+
+} // namespace engine::platform
