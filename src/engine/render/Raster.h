@@ -1,0 +1,186 @@
+#pragma once
+// The CPU renderer core: a framebuffer with a stencil plane and the drawing primitives the UI renderer
+// calls while it walks the UI tree.
+//
+// Pixel conventions
+// - The framebuffer is RGBA8 with straight (not premultiplied) alpha, W x H, stored row by row from the
+//   bottom row up: pixel (x, y) starts at Pixels()[(x + y * W) * 4], y = 0 is the bottom row. It is ready to
+//   show as it is; WritePng flips it to the top-down order image files use.
+// - Textures come in as PixelView in the same layout (straight RGBA8, bottom-up). Sprite rectangles are in
+//   texture pixels, measured from the texture's bottom-left corner.
+// - Rectangles are floats in framebuffer pixels, origin bottom-left, y up. A pixel is drawn when its centre
+//   lies inside the destination rectangle (and inside the clip), so rectangles that share an edge never
+//   draw a pixel twice.
+// - The stencil plane is one byte per pixel beside the framebuffer, in the same layout.
+//
+// How to use it
+//   Raster r(1080, 1920);
+//   r.Clear({0, 0, 0, 1});
+//   r.DrawImage(texView, spriteRect, destRect, state);     // state: colour, group alpha, clip, effects
+//   r.DrawText(*Font::Default(), "NICE!", 64, labelRect, state, {HAlign::Center, VAlign::Middle});
+//   r.Flush();                                             // now r.Pixels() holds the frame
+// Draws are recorded and carried out by Flush(), band by band (BandHeight() rows at a time) so that each
+// band of the framebuffer stays in cache while every draw that touches it is blended. The texture pixels
+// of a recorded draw must therefore stay alive and unchanged until Flush(). Draws that cannot show (fully
+// transparent, outside the framebuffer or the clip, empty) are dropped when they are recorded.
+#include "engine/render/DrawState.h"
+#include "engine/render/Font.h"
+#include "engine/render/RenderTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Raster {
+public:
+    static constexpr int c_DefaultBandHeight = 32;
+
+    struct Stats {
+        int recorded = 0; // primitive pieces recorded (a nine-slice is up to nine, a text one per glyph)
+        int skipped = 0;  // primitive calls dropped because nothing of them could show
+    };
+
+    Raster() = default;
+    Raster(int width, int height);
+
+    // New size: transparent black pixels, stencil 0, pending draws dropped.
+    void Resize(int width, int height);
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+
+    // Rows blended per band while flushing; 0 blends every draw over the whole framebuffer in turn.
+    void SetBandHeight(int rows) { m_BandHeight = rows < 0 ? 0 : rows; }
+    int BandHeight() const { return m_BandHeight; }
+
+    // The frame as far as it has been flushed.
+    const uint8_t* Pixels() const { return m_Pixels.data(); }
+    uint8_t* MutablePixels() { return m_Pixels.data(); }
+    const uint8_t* PixelAt(int x, int y) const { return m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(x)) * 4; }
+    const uint8_t* StencilPlane() const { return m_Stencil.data(); }
+    uint8_t StencilAt(int x, int y) const { return m_Stencil[size_t(y) * size_t(m_Width) + size_t(x)]; }
+    PixelView View() const { return {m_Width, m_Height, m_Pixels.data(), false}; }
+
+    void Clear(const ColorF& color);
+    void ClearStencil(uint8_t value = 0);
+
+    // A rectangle of state.color (placeholders, fades to black).
+    void DrawRect(const RectF& dst, const DrawState& state);
+    // The sprite rectangle src of tex, scaled to dst.
+    void DrawImage(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state);
+    void DrawImage(const PixelView& tex, const RectF& dst, const DrawState& state);
+    // Nine-slice: corners keep their size (borders in texture pixels times borderScale, shrunk when dst is
+    // too small for them), edges stretch along one axis, the centre along both (or is left out).
+    void DrawSliced(const PixelView& tex, const RectF& src, const Borders& borders, const RectF& dst,
+                    const DrawState& state, float borderScale = 1.0f, bool fillCenter = true);
+    // The sprite repeated at its pixel size times tileScale, starting from dst's bottom-left corner and
+    // shifted by offset in units of one repetition (the material's "_Offset").
+    void DrawTiled(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
+                   Vec2F offset = {}, float tileScale = 1.0f);
+    // A simple image of which only fill.amount shows: a part cut from one side, or a pie from the origin.
+    void DrawFilled(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
+                    const FillParams& fill);
+    // A drawing layer: its painted pixels (alpha > 0) in their own colours or all in state.color.
+    void DrawLayer(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
+                   LayerColours colours);
+    // A stencil mask: writes value into the stencil plane wherever the sprite has alpha > 0 inside dst
+    // (and the clip, and the stencil test of state.effects, for nested masks). Draws no colour.
+    void DrawMask(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
+                  uint8_t value = 1);
+    // UTF-8 text in state.color, laid out inside dst (Font::LayOut).
+    void DrawText(Font& font, std::string_view text, float sizePx, const RectF& dst, const DrawState& state,
+                  const TextStyle& style = {});
+    // Small sprites, each centred on its position, tinted by its colour and state.color. An empty texture
+    // draws soft round dots.
+    void DrawParticles(const PixelView& tex, const RectF& src, std::span<const Particle> particles,
+                       const DrawState& state);
+
+    // Carries out every recorded draw, in order.
+    void Flush();
+    size_t PendingDraws() const { return m_Commands.size(); }
+    const Stats& FrameStats() const { return m_Stats; }
+    void ResetStats() { m_Stats = {}; }
+
+    // Flushes and writes the frame as a PNG file (top row first).
+    bool WritePng(const std::string& path);
+
+private:
+    enum class Kind : uint8_t { Clear, ClearStencil, Solid, Image, Glyph, Mask };
+    enum class Sample : uint8_t { Direct, Nearest, Bilinear };
+
+    struct Command {
+        Kind kind = Kind::Solid;
+        Sample sample = Sample::Direct;
+        bool wrap = false;          // tiled: texel coordinates repeat over the sprite
+        bool replaceColour = false; // layer in one colour: the texture gives only alpha
+        bool modulate = false;      // mul differs from white
+        bool copy = false;          // opaque, untinted, unscaled: a plain row copy
+        bool radial = false;
+        bool moreThanHalf = false;
+        uint8_t colour[4] = {255, 255, 255, 255};
+        uint8_t mul[4] = {255, 255, 255, 255};
+        uint8_t maskValue = 1;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // destination pixels, end exclusive
+        PixelView tex;
+        int sx0 = 0, sy0 = 0, sw = 1, sh = 1; // sprite texels that sampling stays in (or wraps over)
+        int dx = 0, dy = 0;                   // direct: texel = sprite origin + (x + dx, y + dy)
+        // Texel coordinate, relative to the sprite origin, of the centre of pixel x: uA + x * uB.
+        double uA = 0, uB = 1, vA = 0, vB = 1;
+        int stencilTable = -1; // index into m_Tables: coverage per stencil byte
+        int uncoverTable = -1; // index into m_Tables: coverage per noise value
+        float noiseX0 = 0, noiseY0 = 0, noiseScale = 0;
+        float rcx = 0, rcy = 0, rix = 0, riy = 0, ox = 0, oy = 0, ex = 0, ey = 0, dir = 1;
+        std::shared_ptr<const Font::Glyph> glyph;
+        int gx = 0, gy = 0;
+    };
+
+    struct ImageJob {
+        PixelView tex;
+        RectF src;
+        RectF dst;
+        RectF element; // the whole element, for effects that span its pieces
+        bool wrap = false;
+        float tileScale = 1.0f;
+        Vec2F offset;
+        bool replaceColour = false;
+        bool mask = false;
+        uint8_t maskValue = 1;
+        const FillParams* radial = nullptr;
+    };
+
+    bool PixelBox(const RectF& rect, const DrawState& state, Command& c) const;
+    bool SetUpColour(const DrawState& state, Command& c);
+    void SetUpEffects(const DrawState& state, const RectF& element, Command& c);
+    bool RecordImage(const ImageJob& job, const DrawState& state);
+    bool NeedsCoverage(const Command& c) const;
+    // Coverage of one row of c; returns false when it is zero everywhere.
+    bool BuildCoverage(const Command& c, int y, uint8_t* cov) const;
+    void FetchRow(const Command& c, int y, uint8_t* out) const;
+    void BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n) const;
+    void Execute(const Command& c, int yBegin, int yEnd);
+    void ExecuteImageRow(const Command& c, int y);
+    void ExecuteGlyphRow(const Command& c, int y);
+    void ExecuteSolidRow(const Command& c, int y);
+    void ExecuteMaskRow(const Command& c, int y);
+    const PixelView& DotTexture();
+
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_BandHeight = c_DefaultBandHeight;
+    std::vector<uint8_t> m_Pixels;
+    std::vector<uint8_t> m_Stencil;
+    std::vector<Command> m_Commands;
+    std::vector<std::array<uint8_t, 256>> m_Tables;
+    std::vector<uint8_t> m_RowBuffer;      // fetched source row
+    std::vector<uint8_t> m_CoverageBuffer; // coverage row
+    std::vector<uint8_t> m_DotPixels;
+    PixelView m_Dot;
+    Stats m_Stats;
+};
+
+} // namespace engine
