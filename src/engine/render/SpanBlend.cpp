@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(ENGINE_RENDER_NO_SIMD)
 #include <emmintrin.h>
 #define ENGINE_RENDER_SSE2 1
 #endif

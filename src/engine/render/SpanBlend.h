@@ -10,7 +10,7 @@ namespace engine {
 
 class SpanBlend {
 public:
-    // Rounded x / 255 for x in 0..65535.
+    // Rounded x / 255 for x in 0..255 * 255 (a product of two bytes).
     static constexpr uint8_t Div255(unsigned x) { return uint8_t((x + 128 + ((x + 128) >> 8)) >> 8); }
 
     // Straight "over" of one pixel (colour r, g, b with alpha a) onto dst.
