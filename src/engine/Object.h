@@ -130,17 +130,8 @@ public:
         AttachComponent(std::move(c));
         return raw;
     }
-    template <class T> T* GetComponent() const {
-        for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
-        return nullptr;
-    }
-    template <class T> std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-        return out;
-    }
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
     // This object first, then its children depth first. Inactive objects only with includeInactive.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !ActiveInHierarchy()) return nullptr;
@@ -185,12 +176,7 @@ private:
     friend class Component;
     friend struct GameObjectAccess;
     void AttachComponent(std::shared_ptr<Component> c);
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !ActiveInHierarchy()) return;
-        for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-        for (auto& ch : m_Children) ch->template CollectInChildren<T>(out, includeInactive);
-    }
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     void PropagateActive(bool wasActive);
 
 public:
@@ -283,6 +269,24 @@ private:
     uint64_t m_Order = 0; // creation order
     std::unordered_map<std::string, std::function<void()>> m_Invokables;
 };
+
+template <class T> T* GameObject::GetComponent() const {
+    for (auto& c : m_Components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+}
+template <class T> std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_Components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    return out;
+}
+template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (auto& c : m_Components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    for (auto& ch : m_Children) ch->template CollectInChildren<T>(out, includeInactive);
+}
 
 // CRTP helper: `class Foo : public ComponentT<Foo>` gets template copying for free.
 template <class Derived, class Base = Component> class ComponentT : public Base {

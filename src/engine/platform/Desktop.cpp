@@ -1,6 +1,151 @@
-// The desktop front end (SDL2). Filled in with the renderer; until then it reports no display.
+// The desktop front end: an SDL2 window with the game area letterboxed at 9:16, vsync pacing, mouse and
+// touch as the primary pointer, focus loss pausing the app and its clock.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "engine/platform/Letterbox.h"
 #include "engine/platform/Platform.h"
 
 namespace engine::platform {
-int RunDesktop(const RunConfig&) { return -1; }
+
+int RunDesktop(const RunConfig& config) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // a touch must not also arrive as a mouse click
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__linux__)
+    // Without an X or Wayland display SDL may fall back to an off-screen driver; that is no window.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return -1;
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        return -1;
+    }
+    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        SDL_Quit();
+        return -1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return -1;
+    }
+    const int sw = config.screenWidth, sh = config.screenHeight;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    std::vector<uint8_t> frame(size_t(sw) * size_t(sh) * 4, 0);
+    PointerState pointer;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false, running = true, paused = false;
+    auto last = std::chrono::steady_clock::now();
+
+    auto windowToScreen = [&](float wx, float wy) {
+        int ww = 0, wh = 0; // mouse and finger positions come in window (logical) units
+        SDL_GetWindowSize(window, &ww, &wh);
+        Letterbox box = Letterbox::Fit(float(ww), float(wh), sw, sh);
+        float sx = 0, sy = 0;
+        box.ToScreen(wx, wy, sx, sy);
+        pointer.position = {sx, sy};
+    };
+
+    while (running && !Application::IsQuitRequested()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    paused = true;
+                    Application::SetPaused(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    if (paused) {
+                        paused = false;
+                        Application::SetPaused(false);
+                        last = std::chrono::steady_clock::now(); // the clock stood still while paused
+                    }
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    windowToScreen(float(e.button.x), float(e.button.y));
+                    pointer.held = true;
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    windowToScreen(float(e.button.x), float(e.button.y));
+                    pointer.held = false;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) windowToScreen(float(e.motion.x), float(e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // One finger only: the first one down drives the pointer until it lifts.
+                if (e.type == SDL_FINGERDOWN && fingerDown) break;
+                if (e.type != SDL_FINGERDOWN && (!fingerDown || e.tfinger.fingerId != finger)) break;
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window, &ww, &wh);
+                windowToScreen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+                if (e.type == SDL_FINGERDOWN) {
+                    fingerDown = true;
+                    finger = e.tfinger.fingerId;
+                    pointer.held = true;
+                } else if (e.type == SDL_FINGERUP) {
+                    fingerDown = false;
+                    pointer.held = false;
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+        if (paused) {
+            SDL_WaitEventTimeout(nullptr, 100); // sleep until something happens; no busy wait
+            continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (dt > 0.1f) dt = 0.1f; // a long stall must not jump the game ahead
+        World::Frame(dt, pointer);
+        if (GetDrawFrame()) GetDrawFrame()(frame, sw, sh);
+        // The framebuffer is bottom row first; SDL wants the top row first.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < sh; ++y)
+                std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch),
+                            frame.data() + size_t(sh - 1 - y) * size_t(sw) * 4, size_t(sw) * 4);
+            SDL_UnlockTexture(texture);
+        }
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        Letterbox box = Letterbox::Fit(float(ow), float(oh), sw, sh);
+        SDL_Rect dst{int(box.x), int(box.y), int(box.width), int(box.height)};
+        SDL_SetRenderDrawColor(renderer, 20, 20, 28, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        SDL_RenderPresent(renderer); // vsync paces the loop
+    }
+    Store::Save();
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
 } // namespace engine::platform
