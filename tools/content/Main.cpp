@@ -1,0 +1,69 @@
+// contenttool: builds the game's assets from the sources in tools/content.
+//
+//   contenttool --sources tools/content --out assets          rebuild the assets folder
+//   contenttool --sources tools/content --contact-sheet F.png  write the contact sheet
+//   contenttool --sources tools/content --check                validate the sources only
+#include "ContactSheet.h"
+#include "ContentBuilder.h"
+#include "PngWriter.h"
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string sources = "tools/content", out, sheet;
+    bool check = false, quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--sources")
+            ok = next(sources);
+        else if (a == "--out")
+            ok = next(out);
+        else if (a == "--contact-sheet")
+            ok = next(sheet);
+        else if (a == "--check")
+            check = true;
+        else if (a == "--quiet")
+            quiet = true;
+        else
+            ok = false;
+        if (!ok) {
+            std::cerr << "usage: contenttool [--sources DIR] [--out ASSETS] [--contact-sheet FILE.png] "
+                         "[--check] [--quiet]\n";
+            return 2;
+        }
+    }
+    if (out.empty() && sheet.empty() && !check) {
+        std::cerr << "nothing to do: give --out, --contact-sheet or --check\n";
+        return 2;
+    }
+    content::ContentBuilder builder;
+    std::string error;
+    static std::ostream silent(nullptr);
+    std::ostream& log = quiet ? silent : std::cout;
+    if (!builder.Build(sources, log, error)) {
+        std::cerr << "contenttool: " << error << "\n";
+        return 1;
+    }
+    if (!out.empty()) {
+        if (!builder.Write(out, error)) {
+            std::cerr << "contenttool: " << error << "\n";
+            return 1;
+        }
+        log << builder.Output().size() << " files written to " << out << "\n";
+    }
+    if (!sheet.empty()) {
+        if (!content::PngWriter::Write(sheet, content::ContactSheet::Make(builder), error)) {
+            std::cerr << "contenttool: " << error << "\n";
+            return 1;
+        }
+        log << "contact sheet written to " << sheet << "\n";
+    }
+    return 0;
+}
