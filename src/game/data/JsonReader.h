@@ -30,7 +30,8 @@ class JsonReader {
     int Int(const std::string& key, int def, bool required = false, bool fatal = true);
     float Float(const std::string& key, float def, bool required = false, bool fatal = true);
     bool Bool(const std::string& key, bool def, bool required = false, bool fatal = true);
-    std::string String(const std::string& key, const std::string& def, bool required = false, bool fatal = true);
+    std::string String(const std::string& key, const std::string& def, bool required = false,
+                       bool fatal = true);
     engine::Vector2Int Pair(const std::string& key, engine::Vector2Int def, bool required = false,
                             bool fatal = true);
     // The array under key; empty (with an issue when required or mistyped) otherwise.
@@ -39,6 +40,8 @@ class JsonReader {
     void Add(const std::string& field, const std::string& text, bool fatal = true);
     std::string Field(const std::string& key) const { return m_Prefix + key; }
 
+    // The value as written, shortened, for issue texts.
+    static std::string Show(const nlohmann::json& json);
     // Why the data asset name could not be loaded: "not found (data/NAME.json)" or "is not valid JSON ...".
     static std::string WhyDataMissing(const std::string& name);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Pattern.h"
 #include "JsonReader.h"
+#include "Pattern.h"
 
 class ZoningData {
   public:
@@ -31,7 +31,8 @@ class ZoningData {
 
     // The zoning asset of that name, loaded once and shared for the process; empty when it does not exist.
     static ZoningData* Load(const std::string& assetName);
-    // A zoning without patterns, used by levels whose zoning asset is missing, so that Zoning() is never empty.
+    // A zoning without patterns, used by levels whose zoning asset is missing, so that Zoning() is never
+    // empty.
     static ZoningData* Empty();
     // Drops every loaded zoning (tests; AllLevelsData::Reset calls it).
     static void UnloadAll();
