@@ -126,8 +126,9 @@ UiArt::Piece Bar(const std::string& name, int w, int h, bool fill, const Color& 
                ArtKit::Vertical(top, bottom, in, h - in));
         r.Fill(Path::RoundRect({in + 8, in + 3}, {w - in - 8, in + 8}, 3), C(0xffffff, 0.45));
     }
-    int b = static_cast<int>(rad) + 6;
-    return {name, r, std::array<int, 4>{b, b, b, b}, use};
+    // The rounded ends stay whole; only the straight middle stretches.
+    int b = static_cast<int>(pad + rad);
+    return {name, r, std::array<int, 4>{b, h / 2, b, h / 2}, use};
 }
 
 UiArt::Piece Frame(const std::string& name, int w, int h, double rad, bool shadow, int edge,
