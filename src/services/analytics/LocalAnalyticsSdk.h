@@ -1,0 +1,36 @@
+#pragma once
+// Stand-in for the analytics service: appends every call as one JSON object a line to "analytics.jsonl" in
+// the data folder, so that a run's reports can be read back by people, scripts and tests:
+//   {"kind": "initialize"}
+//   {"kind": "progression", "status": "Start", "progression": "Level001"}
+//   {"kind": "progression", "status": "Complete", "progression": "Level001", "score": 2}
+//   {"kind": "design", "event": "LevelStarted:Level001"}
+// It needs no keys. A line that cannot be written is dropped, with one error line per folder in the log.
+#include <filesystem>
+#include <string>
+
+#include "services/analytics/AnalyticsSdk.h"
+
+namespace services {
+
+class LocalAnalyticsSdk : public AnalyticsSdk {
+  public:
+    static constexpr const char* c_FileName = "analytics.jsonl";
+
+    void Initialize() override;
+    void NewProgressionEvent(ProgressionStatus status, const std::string& progression) override;
+    void NewProgressionEvent(ProgressionStatus status, const std::string& progression, int score) override;
+    void NewDesignEvent(const std::string& eventText) override;
+
+    // The folder the file goes to: the store's default data folder until the runner sets its own. An empty
+    // path writes nothing (runs that must leave no file behind).
+    static void SetDataDir(const std::filesystem::path& dir);
+    static std::filesystem::path DataDir();
+    // The file the events go to; empty when writing is off.
+    static std::filesystem::path FilePath();
+
+  private:
+    static void Append(const std::string& line);
+};
+
+} // namespace services
