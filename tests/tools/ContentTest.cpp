@@ -450,15 +450,21 @@ TEST(ContentArt, UiArtIsComplete) {
                            "icon_192",
                            "icon_512"};
     for (const char* n : names) {
-        SCOPED_TRACE(n);
         Image img;
-        ASSERT_TRUE(LoadPng(Assets() / "images" / (std::string(n) + ".png"), img));
-        json meta = ReadJson(Assets() / "images" / (std::string(n) + ".json"));
-        if (meta.is_object() && meta.contains("border")) {
-            const json& b = meta["border"]; // left, bottom, right, top
-            EXPECT_LE(b[0].get<int>() + b[2].get<int>(), img.width);
-            EXPECT_LE(b[1].get<int>() + b[3].get<int>(), img.height);
-        }
+        EXPECT_TRUE(LoadPng(Assets() / "images" / (std::string(n) + ".png"), img)) << n;
+    }
+    // Nine-slice borders leave the corners whole and fit inside their sprite.
+    for (const auto& e : fs::directory_iterator(Assets() / "images")) {
+        if (e.path().extension() != ".json") continue;
+        json meta = ReadJson(e.path());
+        if (!meta.is_object() || !meta.contains("border")) continue;
+        SCOPED_TRACE(e.path().filename().string());
+        Image img;
+        ASSERT_TRUE(LoadPng(fs::path(e.path()).replace_extension(".png"), img));
+        const json& b = meta["border"]; // left, bottom, right, top
+        ASSERT_EQ(b.size(), 4u);
+        EXPECT_LE(b[0].get<int>() + b[2].get<int>(), img.width);
+        EXPECT_LE(b[1].get<int>() + b[3].get<int>(), img.height);
     }
     Image icon;
     ASSERT_TRUE(LoadPng(Assets() / "images" / "icon_192.png", icon));

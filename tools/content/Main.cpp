@@ -3,16 +3,18 @@
 //   contenttool --sources tools/content --out assets          rebuild the assets folder
 //   contenttool --sources tools/content --contact-sheet F.png  write the contact sheet
 //   contenttool --sources tools/content --check                validate the sources only
+//   contenttool --ui-table                                     print the UI art table of docs/content.md
 #include "ContactSheet.h"
 #include "ContentBuilder.h"
 #include "PngWriter.h"
+#include "UiArt.h"
 
 #include <iostream>
 #include <string>
 
 int main(int argc, char** argv) {
     std::string sources = "tools/content", out, sheet;
-    bool check = false, quiet = false;
+    bool check = false, quiet = false, uiTable = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -31,13 +33,30 @@ int main(int argc, char** argv) {
             check = true;
         else if (a == "--quiet")
             quiet = true;
+        else if (a == "--ui-table")
+            uiTable = true;
         else
             ok = false;
         if (!ok) {
             std::cerr << "usage: contenttool [--sources DIR] [--out ASSETS] [--contact-sheet FILE.png] "
-                         "[--check] [--quiet]\n";
+                         "[--check] [--quiet] [--ui-table]\n";
             return 2;
         }
+    }
+    if (uiTable) {
+        std::cout
+            << "| Name | Size | Nine-slice border (left, bottom, right, top) | Use |\n|---|---|---|---|\n";
+        for (const content::UiArt::Piece& p : content::UiArt::All()) {
+            std::cout << "| `" << p.name << "` | " << p.image.Width() << " x " << p.image.Height() << " | ";
+            if (p.border) {
+                const auto& b = *p.border;
+                std::cout << b[0] << ", " << b[1] << ", " << b[2] << ", " << b[3];
+            } else {
+                std::cout << "-";
+            }
+            std::cout << " | " << p.use << " |\n";
+        }
+        return 0;
     }
     if (out.empty() && sheet.empty() && !check) {
         std::cerr << "nothing to do: give --out, --contact-sheet or --check\n";

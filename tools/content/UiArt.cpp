@@ -154,7 +154,7 @@ UiArt::Piece Badge(const std::string& name, const Tone& tone, const std::string&
     Raster r(w, h);
     Path face = Path::RoundRect({3, 3}, {w - 3.0, h - 7.0}, 23);
     Pressable(r, face, 4, tone, 3, h * 0.5);
-    return {name, r, std::array<int, 4>{28, 30, 28, 28}, use};
+    return {name, r, std::array<int, 4>{28, 30, 28, 26}, use};
 }
 
 UiArt::Piece BrushSize(const std::string& name, int size, double dot) {
