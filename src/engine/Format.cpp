@@ -28,8 +28,19 @@ std::string FixedDigits(double v, const std::string& spec) {
     return buf;
 }
 
+// "000": an integer padded with zeros to that many digits.
+bool IsZeroPad(const std::string& spec) { return !spec.empty() && spec.find_first_not_of('0') == std::string::npos; }
+
 std::string ArgText(const FormatArg& a, const std::string& spec) {
-    if (auto* i = std::get_if<long long>(&a)) return spec.empty() ? std::to_string(*i) : FixedDigits(double(*i), spec);
+    if (auto* i = std::get_if<long long>(&a)) {
+        if (spec.empty()) return std::to_string(*i);
+        if (IsZeroPad(spec)) {
+            std::string digits = std::to_string(*i < 0 ? -*i : *i);
+            if (digits.size() < spec.size()) digits.insert(0, spec.size() - digits.size(), '0');
+            return *i < 0 ? "-" + digits : digits;
+        }
+        return FixedDigits(double(*i), spec);
+    }
     if (auto* f = std::get_if<float>(&a)) return spec.empty() ? ShortestFloat(*f) : FixedDigits(*f, spec);
     if (auto* d = std::get_if<double>(&a)) return spec.empty() ? ShortestDouble(*d) : FixedDigits(*d, spec);
     return std::get<std::string>(a);
