@@ -68,8 +68,9 @@ bool Effects::StencilPasses(StencilComp comp, uint8_t ref, uint8_t value) {
 
 uint8_t Effects::UncoverNoise(float cellX, float cellY) {
     // Two octaves; the finer one at twice the frequency keeps the whole pattern periodic.
-    const float n = 0.65f * ValueNoise(cellX, cellY, 0x9e3779b9u, c_NoisePeriod) +
-                    0.35f * ValueNoise(cellX * 2.0f + 0.37f, cellY * 2.0f + 0.71f, 0x85ebca6bu, 2 * c_NoisePeriod);
+    const float n =
+        0.65f * ValueNoise(cellX, cellY, 0x9e3779b9u, c_NoisePeriod) +
+        0.35f * ValueNoise(cellX * 2.0f + 0.37f, cellY * 2.0f + 0.71f, 0x85ebca6bu, 2 * c_NoisePeriod);
     return uint8_t(std::clamp(int(n * 255.0f), 0, 254));
 }
 
@@ -78,8 +79,8 @@ const uint8_t* Effects::UncoverNoiseTable() {
         std::vector<uint8_t> t(size_t(c_NoiseTableSize) * c_NoiseTableSize);
         for (int y = 0; y < c_NoiseTableSize; ++y) {
             for (int x = 0; x < c_NoiseTableSize; ++x) {
-                t[size_t(y) * c_NoiseTableSize + size_t(x)] =
-                    UncoverNoise((float(x) + 0.5f) / c_NoiseTexelsPerCell, (float(y) + 0.5f) / c_NoiseTexelsPerCell);
+                t[size_t(y) * c_NoiseTableSize + size_t(x)] = UncoverNoise(
+                    (float(x) + 0.5f) / c_NoiseTexelsPerCell, (float(y) + 0.5f) / c_NoiseTexelsPerCell);
             }
         }
         return t;

@@ -22,7 +22,10 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
         ++i;
         return c;
     }
-    const int extra = (c >= 0xC2 && c < 0xE0) ? 1 : (c >= 0xE0 && c < 0xF0) ? 2 : (c >= 0xF0 && c < 0xF5) ? 3 : -1;
+    const int extra = (c >= 0xC2 && c < 0xE0)   ? 1
+                      : (c >= 0xE0 && c < 0xF0) ? 2
+                      : (c >= 0xF0 && c < 0xF5) ? 3
+                                                : -1;
     if (extra < 0 || i + size_t(extra) >= s.size()) {
         ++i;
         return 0xFFFD;
@@ -43,12 +46,15 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 std::vector<uint32_t> Decode(std::string_view s) {
     std::vector<uint32_t> out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out.push_back(NextCodepoint(s, i));
+    for (size_t i = 0; i < s.size();)
+        out.push_back(NextCodepoint(s, i));
     return out;
 }
 
 // Glyph sizes are kept in quarter pixels, so that tiny differences in a computed size share bitmaps.
-int SizeKey(float sizePx) { return std::clamp(int(std::lround(sizePx * 4.0f)), 1, 4 * 2048); }
+int SizeKey(float sizePx) {
+    return std::clamp(int(std::lround(sizePx * 4.0f)), 1, 4 * 2048);
+}
 
 } // namespace
 
@@ -84,9 +90,15 @@ float Font::Scale(float sizePx) const {
     return stbtt_ScaleForMappingEmToPixels(m_Info.get(), float(SizeKey(sizePx)) / 4.0f);
 }
 
-float Font::Ascent(float sizePx) const { return float(m_Ascent) * Scale(sizePx); }
-float Font::Descent(float sizePx) const { return float(m_Descent) * Scale(sizePx); }
-float Font::LineHeight(float sizePx) const { return float(m_Ascent - m_Descent + m_LineGap) * Scale(sizePx); }
+float Font::Ascent(float sizePx) const {
+    return float(m_Ascent) * Scale(sizePx);
+}
+float Font::Descent(float sizePx) const {
+    return float(m_Descent) * Scale(sizePx);
+}
+float Font::LineHeight(float sizePx) const {
+    return float(m_Ascent - m_Descent + m_LineGap) * Scale(sizePx);
+}
 
 int Font::GlyphIndex(uint32_t codepoint) {
     if (auto it = m_GlyphIndices.find(codepoint); it != m_GlyphIndices.end()) return it->second;
@@ -121,7 +133,8 @@ std::shared_ptr<const Font::Glyph> Font::GetGlyph(uint32_t codepoint, float size
         glyph->left = x0;
         glyph->bottom = -y1;
         std::vector<uint8_t> topDown(size_t(glyph->w) * size_t(glyph->h));
-        stbtt_MakeGlyphBitmap(m_Info.get(), topDown.data(), glyph->w, glyph->h, glyph->w, scale, scale, index);
+        stbtt_MakeGlyphBitmap(m_Info.get(), topDown.data(), glyph->w, glyph->h, glyph->w, scale, scale,
+                              index);
         glyph->coverage.resize(topDown.size());
         for (int row = 0; row < glyph->h; ++row) {
             std::copy_n(topDown.data() + size_t(glyph->h - 1 - row) * size_t(glyph->w), glyph->w,
@@ -171,7 +184,8 @@ std::vector<Font::PlacedGlyph> Font::LayOut(std::string_view utf8, float sizePx,
             const int index = GlyphIndex(cp);
             const float kern = previous >= 0 ? Kerning(previous, index, sizePx) : 0.0f;
             const float advance = GetGlyph(cp, sizePx)->advance;
-            if (style.wrap && cp != ' ' && pen + kern + advance > maxWidth && breakAt != std::string::npos) break;
+            if (style.wrap && cp != ' ' && pen + kern + advance > maxWidth && breakAt != std::string::npos)
+                break;
             if (cp == ' ') {
                 breakAt = i;
                 widthAtBreak = pen;
@@ -183,7 +197,8 @@ std::vector<Font::PlacedGlyph> Font::LayOut(std::string_view utf8, float sizePx,
             // Wrapped at the last blank before the word that did not fit.
             lines.push_back({lineBegin, breakAt, widthAtBreak});
             lineBegin = breakAt + 1;
-            while (lineBegin < text.size() && text[lineBegin] == ' ') ++lineBegin;
+            while (lineBegin < text.size() && text[lineBegin] == ' ')
+                ++lineBegin;
             continue;
         }
         size_t end = i;

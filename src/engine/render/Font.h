@@ -15,7 +15,7 @@ struct stbtt_fontinfo;
 namespace engine {
 
 class Font {
-public:
+  public:
     // Debian's fonts-dejavu-core.
     static constexpr const char* c_DefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // The cache starts afresh past this many glyph bitmaps (sizes that animate would grow it forever).
@@ -24,7 +24,7 @@ public:
     struct Glyph {
         int w = 0; // bitmap size in pixels (0 for blanks)
         int h = 0;
-        int left = 0;   // the bitmap's bottom-left corner relative to the pen on the baseline, y up
+        int left = 0; // the bitmap's bottom-left corner relative to the pen on the baseline, y up
         int bottom = 0;
         float advance = 0.0f;
         std::vector<uint8_t> coverage; // w x h, rows bottom-up like every pixel array
@@ -56,11 +56,12 @@ public:
     // Places the glyphs of UTF-8 text inside rect: lines break at '\n' (and at spaces when style.wrap is
     // set and a line would be wider than rect), each line aligned left, centred or right, the block of lines
     // at the bottom, middle or top. Glyphs may reach outside rect when the text does not fit.
-    std::vector<PlacedGlyph> LayOut(std::string_view utf8, float sizePx, const RectF& rect, const TextStyle& style);
+    std::vector<PlacedGlyph> LayOut(std::string_view utf8, float sizePx, const RectF& rect,
+                                    const TextStyle& style);
 
     size_t CachedGlyphs() const { return m_Glyphs.size(); }
 
-private:
+  private:
     explicit Font(std::vector<uint8_t> data);
     bool Init();
     float Scale(float sizePx) const;

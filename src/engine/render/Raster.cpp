@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(ENGINE_RENDER_NO_SIMD)
+#include <emmintrin.h>
+#define ENGINE_RENDER_SSE2 1
+#endif
+
 namespace engine {
 
 namespace {
@@ -26,7 +31,9 @@ int PixelStart(float edge) {
     return int(std::ceil(edge - 0.5f));
 }
 
-bool NearInteger(double v) { return std::abs(v - std::round(v)) < 1e-4; }
+bool NearInteger(double v) {
+    return std::abs(v - std::round(v)) < 1e-4;
+}
 
 inline int WrapIndex(int i, int size) {
     const int m = i % size;
@@ -39,50 +46,76 @@ inline uint32_t Load32(const uint8_t* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-// a + (b - a) * f / 256 per channel, f in 0..255.
-inline uint32_t Lerp32(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    const uint32_t ga = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-    return rb | ga;
+inline void Store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
 }
 
-inline uint32_t Premultiply(uint32_t p) {
-    const uint32_t a = p >> 24;
-    uint32_t rb = (p & 0xFF00FFu) * a + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    uint32_t g = ((p >> 8) & 0xFFu) * a + 0x80u;
-    g = ((g + (g >> 8)) >> 8) & 0xFFu;
-    return a << 24 | g << 8 | rb;
-}
+// ceil(255 * 256 / a): c * 256 * this >> 16 undoes premultiplication by a (rounding up, then clamped).
+constexpr std::array<uint16_t, 256> c_Unpremultiply = [] {
+    std::array<uint16_t, 256> r{};
+    for (uint32_t a = 1; a < 256; ++a)
+        r[a] = uint16_t((255u * 256u + a - 1) / a);
+    return r;
+}();
 
-inline uint32_t Unpremultiply(uint32_t p) {
-    const uint32_t a = p >> 24;
-    if (a == 0) return 0;
-    if (a == 255) return p;
-    const uint32_t recip = (255u * 65536u + a / 2) / a;
-    const auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFFu) * recip + 32768u) >> 16); };
-    return a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
-}
-
-// Bilinear blend of four straight texels. Texels of different alpha are weighted by their alpha, so
-// transparent texels do not darken the edges of a scaled sprite.
+// Bilinear blend of four straight texels (p00 p10 on the lower row, p01 p11 above it), weights fu, fv of
+// 0..255. Colours are weighted by alpha, so transparent texels do not darken the edges of a scaled
+// sprite. The vector and the plain version compute exactly the same.
+#if ENGINE_RENDER_SSE2
 inline uint32_t Bilerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fu, uint32_t fv) {
-    const uint32_t a = p00 >> 24;
-    if (a == (p10 >> 24) && a == (p01 >> 24) && a == (p11 >> 24)) {
-        if (a == 0) return 0;
-        return Lerp32(Lerp32(p00, p10, fu), Lerp32(p01, p11, fu), fv);
-    }
-    const uint32_t r = Lerp32(Lerp32(Premultiply(p00), Premultiply(p10), fu),
-                              Lerp32(Premultiply(p01), Premultiply(p11), fu), fv);
-    return Unpremultiply(r);
+    if (p00 == p10 && p00 == p01 && p00 == p11) return p00; // inside flat areas (panels, nine-slice centres)
+    const __m128i z = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto premultiply = [&](__m128i x) {
+        __m128i a = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i m = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
+        m = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, x));
+    };
+    const __m128i lower = premultiply(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), z));
+    const __m128i upper = premultiply(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), z));
+    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lower, _mm_set1_epi16(int16_t(256 - fv))),
+                                                   _mm_mullo_epi16(upper, _mm_set1_epi16(int16_t(fv)))),
+                                     8);
+    const int16_t gu = int16_t(256 - fu), hu = int16_t(fu);
+    __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(hu, hu, hu, hu, gu, gu, gu, gu));
+    h = _mm_srli_epi16(_mm_add_epi16(h, _mm_unpackhi_epi64(h, h)), 8);
+    const uint32_t a = uint32_t(_mm_extract_epi16(h, 3));
+    if (a == 0) return 0;
+    const int16_t r = int16_t(c_Unpremultiply[a]);
+    const __m128i c = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_set_epi16(0, 0, 0, 0, 256, r, r, r));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, z)));
 }
+#else
+inline uint32_t Bilerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fu, uint32_t fv) {
+    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
+    const auto premultiplied = [](uint32_t p, int shift) {
+        const uint32_t c = (p >> shift) & 0xFFu;
+        return shift == 24 ? c : uint32_t(SpanBlend::Div255(c * (p >> 24)));
+    };
+    uint32_t h[4];
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k * 8;
+        const uint32_t v0 = (premultiplied(p00, shift) * (256 - fv) + premultiplied(p01, shift) * fv) >> 8;
+        const uint32_t v1 = (premultiplied(p10, shift) * (256 - fv) + premultiplied(p11, shift) * fv) >> 8;
+        h[k] = (v0 * (256 - fu) + v1 * fu) >> 8;
+    }
+    const uint32_t a = h[3];
+    if (a == 0) return 0;
+    const uint32_t r = c_Unpremultiply[a];
+    uint32_t out = a << 24;
+    for (int k = 0; k < 3; ++k)
+        out |= std::min(255u, ((h[k] << 8) * r) >> 16) << (k * 8);
+    return out;
+}
+#endif
 
 } // namespace
 
-Raster::Raster(int width, int height) { Resize(width, height); }
+Raster::Raster(int width, int height) {
+    Resize(width, height);
+}
 
 void Raster::Resize(int width, int height) {
     m_Width = std::max(0, width);
@@ -90,6 +123,8 @@ void Raster::Resize(int width, int height) {
     m_Pixels.assign(size_t(m_Width) * size_t(m_Height) * 4, 0);
     m_Stencil.assign(size_t(m_Width) * size_t(m_Height), 0);
     m_RowBuffer.assign(size_t(m_Width) * 4 + 16, 0);
+    m_CacheBuffer.assign(size_t(m_Width) * 4 + 16, 0);
+    m_Cache = {};
     m_CoverageBuffer.assign(size_t(m_Width) + 16, 0);
     m_Commands.clear();
     m_Tables.clear();
@@ -112,29 +147,35 @@ bool Raster::SetUpColour(const DrawState& state, Command& c) {
     c.colour[3] = ToByte(state.color.a * state.alpha * state.effects.alpha);
     std::memcpy(c.mul, c.colour, 4);
     c.modulate = (c.mul[0] & c.mul[1] & c.mul[2] & c.mul[3]) != 255;
-    return c.colour[3] != 0 && state.effects.uncover < 1.0f && state.effects.stencilComp != StencilComp::Never;
+    return c.colour[3] != 0 && state.effects.uncover < 1.0f &&
+           state.effects.stencilComp != StencilComp::Never;
 }
 
 void Raster::SetUpEffects(const DrawState& state, const RectF& element, Command& c) {
     const Effects& e = state.effects;
     if (e.stencilComp != StencilComp::Disabled && e.stencilComp != StencilComp::Always) {
         std::array<uint8_t, 256> t;
-        for (int v = 0; v < 256; ++v) t[size_t(v)] = Effects::StencilPasses(e.stencilComp, e.stencilRef, uint8_t(v)) ? 255 : 0;
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = Effects::StencilPasses(e.stencilComp, e.stencilRef, uint8_t(v)) ? 255 : 0;
         c.stencilTable = int(m_Tables.size());
         m_Tables.push_back(t);
     }
     if (e.uncover > 0.0f && c.kind != Kind::Mask) {
         std::array<uint8_t, 256> t;
-        for (int n = 0; n < 256; ++n) t[size_t(n)] = Effects::UncoverCoverage(uint8_t(n), e.uncover);
+        for (int n = 0; n < 256; ++n)
+            t[size_t(n)] = Effects::UncoverCoverage(uint8_t(n), e.uncover);
         c.uncoverTable = int(m_Tables.size());
         m_Tables.push_back(t);
         c.noiseX0 = element.x0;
         c.noiseY0 = element.y0;
-        c.noiseScale = float(Effects::c_NoiseTexelsPerCell) / Effects::UncoverCellSize(element.Width(), element.Height());
+        c.noiseScale = float(Effects::c_NoiseTexelsPerCell) /
+                       Effects::UncoverCellSize(element.Width(), element.Height());
     }
 }
 
-bool Raster::NeedsCoverage(const Command& c) const { return c.stencilTable >= 0 || c.uncoverTable >= 0 || c.radial; }
+bool Raster::NeedsCoverage(const Command& c) const {
+    return c.stencilTable >= 0 || c.uncoverTable >= 0 || c.radial;
+}
 
 bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     if (job.tex.Empty() || job.dst.Empty()) return false;
@@ -176,7 +217,8 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     if (unscaled && NearInteger(c.uA - 0.5) && NearInteger(c.vA - 0.5)) {
         c.dx = int(std::lround(c.uA - 0.5));
         c.dy = int(std::lround(c.vA - 0.5));
-        const bool inside = c.x0 + c.dx >= 0 && c.x1 - 1 + c.dx < c.sw && c.y0 + c.dy >= 0 && c.y1 - 1 + c.dy < c.sh;
+        const bool inside =
+            c.x0 + c.dx >= 0 && c.x1 - 1 + c.dx < c.sw && c.y0 + c.dy >= 0 && c.y1 - 1 + c.dy < c.sh;
         if (c.wrap || inside) c.sample = Sample::Direct;
     }
 
@@ -200,7 +242,8 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
         c.moreThanHalf = f.amount > 0.5f;
     }
     SetUpEffects(state, job.element, c);
-    c.copy = c.sample == Sample::Direct && job.tex.opaque && !c.modulate && !c.replaceColour && !NeedsCoverage(c);
+    c.copy =
+        c.sample == Sample::Direct && job.tex.opaque && !c.modulate && !c.replaceColour && !NeedsCoverage(c);
     m_Commands.push_back(std::move(c));
     ++m_Stats.recorded;
     return true;
@@ -375,8 +418,8 @@ void Raster::DrawMask(const PixelView& tex, const RectF& src, const RectF& dst, 
     if (!RecordImage(job, state)) ++m_Stats.skipped;
 }
 
-void Raster::DrawText(Font& font, std::string_view text, float sizePx, const RectF& dst, const DrawState& state,
-                      const TextStyle& style) {
+void Raster::DrawText(Font& font, std::string_view text, float sizePx, const RectF& dst,
+                      const DrawState& state, const TextStyle& style) {
     Command base;
     base.kind = Kind::Glyph;
     if (text.empty() || !(sizePx > 0.0f) || !SetUpColour(state, base)) {
@@ -428,7 +471,7 @@ const PixelView& Raster::DotTexture() {
     return m_Dot;
 }
 
-void Raster::DrawParticles(const PixelView& tex, const RectF& src, std::span<const Particle> particles,
+void Raster::DrawParticles(const PixelView& tex, const RectF& src, std::span<const RasterParticle> particles,
                            const DrawState& state) {
     const bool dot = tex.Empty();
     ImageJob job;
@@ -436,7 +479,7 @@ void Raster::DrawParticles(const PixelView& tex, const RectF& src, std::span<con
     job.src = dot ? RectF{0.0f, 0.0f, float(job.tex.w), float(job.tex.h)} : src;
     DrawState ps = state;
     bool any = false;
-    for (const Particle& p : particles) {
+    for (const RasterParticle& p : particles) {
         const float half = p.size * 0.5f;
         job.dst = {p.x - half, p.y - half, p.x + half, p.y + half};
         job.element = job.dst;
@@ -452,7 +495,8 @@ bool Raster::BuildCoverage(const Command& c, int y, uint8_t* cov) const {
     if (c.stencilTable >= 0) {
         const uint8_t* st = m_Stencil.data() + size_t(y) * size_t(m_Width) + size_t(c.x0);
         const uint8_t* t = m_Tables[size_t(c.stencilTable)].data();
-        for (int i = 0; i < n; ++i) cov[i] = t[st[i]];
+        for (int i = 0; i < n; ++i)
+            cov[i] = t[st[i]];
     } else {
         std::memset(cov, 255, size_t(n));
     }
@@ -477,87 +521,128 @@ bool Raster::BuildCoverage(const Command& c, int y, uint8_t* cov) const {
         }
     }
     uint8_t any = 0;
-    for (int i = 0; i < n; ++i) any |= cov[i];
+    for (int i = 0; i < n; ++i)
+        any |= cov[i];
     return any != 0;
 }
 
-void Raster::FetchRow(const Command& c, int y, uint8_t* out) const {
+void Raster::SourceRows(const Command& c, int y, const uint8_t*& row0, const uint8_t*& row1,
+                        uint32_t& fv) const {
+    const auto mapRow = [&](int i) { return c.wrap ? WrapIndex(i, c.sh) : std::clamp(i, 0, c.sh - 1); };
+    if (c.sample == Sample::Bilinear) {
+        const double v = c.vA + double(y) * c.vB - 0.5;
+        const double vFloor = std::floor(v);
+        fv = uint32_t(std::clamp(int((v - vFloor) * 256.0), 0, 255));
+        const int iv = int(vFloor);
+        row0 = c.tex.Row(c.sy0 + mapRow(iv)) + size_t(c.sx0) * 4;
+        row1 = fv == 0 ? row0 : c.tex.Row(c.sy0 + mapRow(iv + 1)) + size_t(c.sx0) * 4;
+        return;
+    }
+    const int ty = c.sample == Sample::Direct ? (c.wrap ? WrapIndex(y + c.dy, c.sh) : y + c.dy)
+                                              : mapRow(int(std::floor(c.vA + double(y) * c.vB)));
+    row0 = row1 = c.tex.Row(c.sy0 + ty) + size_t(c.sx0) * 4;
+    fv = 0;
+}
+
+void Raster::FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1, uint32_t fv,
+                      uint8_t* out) const {
     const int n = c.x1 - c.x0;
-    const PixelView& tex = c.tex;
     if (c.sample == Sample::Direct) {
-        const int ty = c.wrap ? WrapIndex(y + c.dy, c.sh) : y + c.dy;
-        const uint8_t* row = tex.Row(c.sy0 + ty) + size_t(c.sx0) * 4;
         if (!c.wrap) {
-            std::memcpy(out, row + size_t(c.x0 + c.dx) * 4, size_t(n) * 4);
+            std::memcpy(out, row0 + size_t(c.x0 + c.dx) * 4, size_t(n) * 4);
             return;
         }
         int tx = WrapIndex(c.x0 + c.dx, c.sw);
         for (int i = 0; i < n;) {
             const int len = std::min(n - i, c.sw - tx);
-            std::memcpy(out + size_t(i) * 4, row + size_t(tx) * 4, size_t(len) * 4);
+            std::memcpy(out + size_t(i) * 4, row0 + size_t(tx) * 4, size_t(len) * 4);
             i += len;
             tx = 0;
         }
         return;
     }
 
+    // Texel positions in 16.16 fixed point, stepped across the row.
+    const bool bilinear = c.sample == Sample::Bilinear;
     const int64_t period = int64_t(c.sw) << 16;
     const int64_t step = std::llround(c.uB * 65536.0);
-    const bool bilinear = c.sample == Sample::Bilinear;
     int64_t u = std::llround((c.uA + double(c.x0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0);
-    if (c.wrap) u = ((u % period) + period) % period;
-    const bool stepWraps = c.wrap && step < period;
-    const auto next = [&] {
-        u += step;
-        if (stepWraps) {
-            if (u >= period) u -= period;
-        } else if (c.wrap) {
-            u %= period;
-        }
-    };
-    const auto mapRow = [&](int i) { return c.wrap ? WrapIndex(i, c.sh) : std::clamp(i, 0, c.sh - 1); };
-
-    if (!bilinear) {
-        const double v = c.vA + double(y) * c.vB;
-        const uint8_t* row = tex.Row(c.sy0 + mapRow(int(std::floor(v)))) + size_t(c.sx0) * 4;
+    const int last = c.sw - 1;
+    if (c.wrap) {
+        u = ((u % period) + period) % period;
+        const bool smallStep = step < period;
         for (int i = 0; i < n; ++i) {
-            const int tx = c.wrap ? int(u >> 16) : std::clamp(int(u >> 16), 0, c.sw - 1);
-            Store32(out + size_t(i) * 4, Load32(row + size_t(tx) * 4));
-            next();
+            const int t0 = int(u >> 16);
+            uint32_t p;
+            if (bilinear) {
+                const int t1 = t0 == last ? 0 : t0 + 1;
+                const uint32_t fu = uint32_t(u >> 8) & 0xFFu;
+                p = Bilerp(Load32(row0 + size_t(t0) * 4), Load32(row0 + size_t(t1) * 4),
+                           Load32(row1 + size_t(t0) * 4), Load32(row1 + size_t(t1) * 4), fu, fv);
+            } else {
+                p = Load32(row0 + size_t(t0) * 4);
+            }
+            Store32(out + size_t(i) * 4, p);
+            u += step;
+            if (smallStep) {
+                if (u >= period) u -= period;
+            } else {
+                u %= period;
+            }
         }
         return;
     }
-
-    const double v = c.vA + double(y) * c.vB - 0.5;
-    const double fvFloor = std::floor(v);
-    const uint32_t fv = uint32_t(std::clamp(int((v - fvFloor) * 256.0), 0, 255));
-    const int iv = int(fvFloor);
-    const uint8_t* row0 = tex.Row(c.sy0 + mapRow(iv)) + size_t(c.sx0) * 4;
-    const uint8_t* row1 = tex.Row(c.sy0 + mapRow(iv + 1)) + size_t(c.sx0) * 4;
-    for (int i = 0; i < n; ++i) {
-        const int iu = int(u >> 16);
-        const uint32_t fu = uint32_t(u >> 8) & 0xFFu;
-        int t0, t1;
-        if (c.wrap) {
-            t0 = iu;
-            t1 = iu + 1 == c.sw ? 0 : iu + 1;
-        } else {
-            t0 = std::clamp(iu, 0, c.sw - 1);
-            t1 = std::clamp(iu + 1, 0, c.sw - 1);
+    if (!bilinear) {
+        for (int i = 0; i < n; ++i, u += step) {
+            const int t = std::clamp(int(u >> 16), 0, last);
+            Store32(out + size_t(i) * 4, Load32(row0 + size_t(t) * 4));
         }
-        const uint32_t p = Bilerp(Load32(row0 + size_t(t0) * 4), Load32(row0 + size_t(t1) * 4),
-                                  Load32(row1 + size_t(t0) * 4), Load32(row1 + size_t(t1) * 4), fu, fv);
-        Store32(out + size_t(i) * 4, p);
-        next();
+        return;
+    }
+    for (int i = 0; i < n; ++i, u += step) {
+        const int iu = int(u >> 16);
+        int t0 = iu, t1 = iu + 1;
+        if (iu < 0 || iu >= last) {
+            t0 = std::clamp(iu, 0, last);
+            t1 = std::clamp(iu + 1, 0, last);
+        }
+        const uint32_t fu = uint32_t(u >> 8) & 0xFFu;
+        Store32(out + size_t(i) * 4,
+                Bilerp(Load32(row0 + size_t(t0) * 4), Load32(row0 + size_t(t1) * 4),
+                       Load32(row1 + size_t(t0) * 4), Load32(row1 + size_t(t1) * 4), fu, fv));
     }
 }
 
-void Raster::BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n) const {
+const uint8_t* Raster::FetchCached(const Command& c, int y) {
+    const uint8_t* row0;
+    const uint8_t* row1;
+    uint32_t fv;
+    SourceRows(c, y, row0, row1, fv);
+    const size_t rowBytes = size_t(c.sw) * 4;
+    // Content checks only where they are cheap next to fetching the row.
+    const bool compareContent = c.sw <= 2 * (c.x1 - c.x0) + 64;
+    const bool uniform = row0 == row1 || (compareContent && std::memcmp(row0, row1, rowBytes) == 0);
+    if (m_Cache.command == &c) {
+        // Magnified images map many rows to the same texels, and stretched parts of nine-slices often read
+        // identical texel rows: fetch such a row once.
+        const bool samePlace = row0 == m_Cache.row0 && row1 == m_Cache.row1 && (uniform || fv == m_Cache.fv);
+        const bool sameContent =
+            uniform && m_Cache.uniform && compareContent && std::memcmp(row0, m_Cache.row0, rowBytes) == 0;
+        if (samePlace || sameContent) return m_CacheBuffer.data();
+    }
+    FetchRow(c, row0, row1, fv, m_CacheBuffer.data());
+    // The tint goes into the cached row, so that rows fetched once are tinted once.
+    if (c.modulate && !c.replaceColour) SpanBlend::Modulate(m_CacheBuffer.data(), c.x1 - c.x0, c.mul);
+    m_Cache = {&c, row0, row1, fv, uniform};
+    return m_CacheBuffer.data();
+}
+
+void Raster::BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n, bool tinted) const {
     if (c.replaceColour) {
         SpanBlend::OverColourMasked(dst, n, c.colour, src + 3, 4);
     } else if (c.copy) {
         SpanBlend::Copy(dst, src, n);
-    } else if (c.modulate) {
+    } else if (c.modulate && !tinted) {
         SpanBlend::OverModulated(dst, src, n, c.mul);
     } else {
         SpanBlend::Over(dst, src, n);
@@ -567,34 +652,41 @@ void Raster::BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n)
 void Raster::ExecuteImageRow(const Command& c, int y) {
     const int n = c.x1 - c.x0;
     uint8_t* dst = m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4;
-    uint8_t* buffer = m_RowBuffer.data();
     if (NeedsCoverage(c)) {
         uint8_t* cov = m_CoverageBuffer.data();
         if (!BuildCoverage(c, y, cov)) return;
-        FetchRow(c, y, buffer);
+        uint8_t* buffer = m_RowBuffer.data();
+        if (c.sample == Sample::Direct) {
+            const uint8_t* row0;
+            const uint8_t* row1;
+            uint32_t fv;
+            SourceRows(c, y, row0, row1, fv);
+            FetchRow(c, row0, row1, fv, buffer);
+        } else {
+            std::memcpy(buffer, FetchCached(c, y), size_t(n) * 4);
+        }
         SpanBlend::MultiplyAlpha(buffer, n, cov);
-        BlendRow(c, dst, buffer, n);
+        BlendRow(c, dst, buffer, n, c.sample != Sample::Direct);
         return;
     }
-    if (c.sample == Sample::Direct) {
-        // Straight from the texture: no copy of the source row.
-        const int ty = c.wrap ? WrapIndex(y + c.dy, c.sh) : y + c.dy;
-        const uint8_t* row = c.tex.Row(c.sy0 + ty) + size_t(c.sx0) * 4;
-        if (!c.wrap) {
-            BlendRow(c, dst, row + size_t(c.x0 + c.dx) * 4, n);
-            return;
-        }
-        int tx = WrapIndex(c.x0 + c.dx, c.sw);
-        for (int i = 0; i < n;) {
-            const int len = std::min(n - i, c.sw - tx);
-            BlendRow(c, dst + size_t(i) * 4, row + size_t(tx) * 4, len);
-            i += len;
-            tx = 0;
-        }
+    if (c.sample != Sample::Direct) {
+        BlendRow(c, dst, FetchCached(c, y), n, true);
         return;
     }
-    FetchRow(c, y, buffer);
-    BlendRow(c, dst, buffer, n);
+    // Straight from the texture: no copy of the source row.
+    const int ty = c.wrap ? WrapIndex(y + c.dy, c.sh) : y + c.dy;
+    const uint8_t* row = c.tex.Row(c.sy0 + ty) + size_t(c.sx0) * 4;
+    if (!c.wrap) {
+        BlendRow(c, dst, row + size_t(c.x0 + c.dx) * 4, n, false);
+        return;
+    }
+    int tx = WrapIndex(c.x0 + c.dx, c.sw);
+    for (int i = 0; i < n;) {
+        const int len = std::min(n - i, c.sw - tx);
+        BlendRow(c, dst + size_t(i) * 4, row + size_t(tx) * 4, len, false);
+        i += len;
+        tx = 0;
+    }
 }
 
 void Raster::ExecuteGlyphRow(const Command& c, int y) {
@@ -605,7 +697,8 @@ void Raster::ExecuteGlyphRow(const Command& c, int y) {
     if (NeedsCoverage(c)) {
         uint8_t* cov = m_CoverageBuffer.data();
         if (!BuildCoverage(c, y, cov)) return;
-        for (int i = 0; i < n; ++i) cov[i] = SpanBlend::Div255(unsigned(cov[i]) * coverage[i]);
+        for (int i = 0; i < n; ++i)
+            cov[i] = SpanBlend::Div255(unsigned(cov[i]) * coverage[i]);
         SpanBlend::OverColourMasked(dst, n, c.colour, cov, 1);
         return;
     }
@@ -627,7 +720,11 @@ void Raster::ExecuteSolidRow(const Command& c, int y) {
 void Raster::ExecuteMaskRow(const Command& c, int y) {
     const int n = c.x1 - c.x0;
     uint8_t* buffer = m_RowBuffer.data();
-    FetchRow(c, y, buffer);
+    const uint8_t* row0;
+    const uint8_t* row1;
+    uint32_t fv;
+    SourceRows(c, y, row0, row1, fv);
+    FetchRow(c, row0, row1, fv, buffer);
     uint8_t* st = m_Stencil.data() + size_t(y) * size_t(m_Width) + size_t(c.x0);
     const uint8_t* t = c.stencilTable >= 0 ? m_Tables[size_t(c.stencilTable)].data() : nullptr;
     for (int i = 0; i < n; ++i) {
@@ -638,40 +735,84 @@ void Raster::ExecuteMaskRow(const Command& c, int y) {
 void Raster::Execute(const Command& c, int yBegin, int yEnd) {
     switch (c.kind) {
     case Kind::Clear:
-        for (int y = yBegin; y < yEnd; ++y) SpanBlend::Fill(m_Pixels.data() + size_t(y) * size_t(m_Width) * 4, m_Width, c.colour);
+        for (int y = yBegin; y < yEnd; ++y)
+            SpanBlend::Fill(m_Pixels.data() + size_t(y) * size_t(m_Width) * 4, m_Width, c.colour);
         return;
     case Kind::ClearStencil:
         std::memset(m_Stencil.data() + size_t(yBegin) * size_t(m_Width), c.maskValue,
                     size_t(yEnd - yBegin) * size_t(m_Width));
         return;
     case Kind::Solid:
-        for (int y = yBegin; y < yEnd; ++y) ExecuteSolidRow(c, y);
+        for (int y = yBegin; y < yEnd; ++y)
+            ExecuteSolidRow(c, y);
         return;
     case Kind::Image:
-        for (int y = yBegin; y < yEnd; ++y) ExecuteImageRow(c, y);
+        for (int y = yBegin; y < yEnd; ++y)
+            ExecuteImageRow(c, y);
         return;
     case Kind::Glyph:
-        for (int y = yBegin; y < yEnd; ++y) ExecuteGlyphRow(c, y);
+        for (int y = yBegin; y < yEnd; ++y)
+            ExecuteGlyphRow(c, y);
         return;
     case Kind::Mask:
-        for (int y = yBegin; y < yEnd; ++y) ExecuteMaskRow(c, y);
+        for (int y = yBegin; y < yEnd; ++y)
+            ExecuteMaskRow(c, y);
         return;
     }
 }
 
+bool Raster::CoversOpaquely(const Command& c) const {
+    switch (c.kind) {
+    case Kind::Clear:
+        return true; // replaces whatever was there
+    case Kind::Solid:
+        return c.colour[3] == 255 && !NeedsCoverage(c);
+    case Kind::Image:
+        return c.copy;
+    default:
+        return false;
+    }
+}
+
+void Raster::MarkHidden() {
+    // Colour draws that a later opaque draw covers completely cannot show (a picture under an opaque
+    // cover, everything before a clear). Stencil work always runs.
+    m_Hidden.assign(m_Commands.size(), 0);
+    std::vector<size_t> covers;
+    for (size_t i = 0; i < m_Commands.size(); ++i)
+        if (CoversOpaquely(m_Commands[i])) covers.push_back(i);
+    if (covers.empty()) return;
+    for (size_t i = 0; i < m_Commands.size(); ++i) {
+        const Command& c = m_Commands[i];
+        if (c.kind == Kind::Mask || c.kind == Kind::ClearStencil) continue;
+        for (auto it = std::upper_bound(covers.begin(), covers.end(), i); it != covers.end(); ++it) {
+            const Command& o = m_Commands[*it];
+            if (o.x0 <= c.x0 && o.y0 <= c.y0 && o.x1 >= c.x1 && o.y1 >= c.y1) {
+                m_Hidden[i] = 1;
+                ++m_Stats.hidden;
+                break;
+            }
+        }
+    }
+}
+
 void Raster::Flush() {
+    m_Cache = {};
     if (!m_Commands.empty() && m_Width > 0 && m_Height > 0) {
+        MarkHidden();
         const int band = m_BandHeight > 0 ? m_BandHeight : m_Height;
         for (int b0 = 0; b0 < m_Height; b0 += band) {
             const int b1 = std::min(m_Height, b0 + band);
-            for (const Command& c : m_Commands) {
-                if (c.y1 <= b0 || c.y0 >= b1) continue;
+            for (size_t i = 0; i < m_Commands.size(); ++i) {
+                const Command& c = m_Commands[i];
+                if (m_Hidden[i] || c.y1 <= b0 || c.y0 >= b1) continue;
                 Execute(c, std::max(c.y0, b0), std::min(c.y1, b1));
             }
         }
     }
     m_Commands.clear();
     m_Tables.clear();
+    m_Cache = {};
 }
 
 bool Raster::WritePng(const std::string& path) {

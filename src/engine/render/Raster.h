@@ -22,7 +22,8 @@
 // Draws are recorded and carried out by Flush(), band by band (BandHeight() rows at a time) so that each
 // band of the framebuffer stays in cache while every draw that touches it is blended. The texture pixels
 // of a recorded draw must therefore stay alive and unchanged until Flush(). Draws that cannot show (fully
-// transparent, outside the framebuffer or the clip, empty) are dropped when they are recorded.
+// transparent, outside the framebuffer or the clip, empty) are dropped when they are recorded, and draws
+// that a later opaque draw covers completely are left out when flushing.
 #include "engine/render/DrawState.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
@@ -38,12 +39,13 @@
 namespace engine {
 
 class Raster {
-public:
+  public:
     static constexpr int c_DefaultBandHeight = 32;
 
     struct Stats {
         int recorded = 0; // primitive pieces recorded (a nine-slice is up to nine, a text one per glyph)
         int skipped = 0;  // primitive calls dropped because nothing of them could show
+        int hidden = 0;   // pieces not carried out because a later opaque draw covers them
     };
 
     Raster() = default;
@@ -61,7 +63,9 @@ public:
     // The frame as far as it has been flushed.
     const uint8_t* Pixels() const { return m_Pixels.data(); }
     uint8_t* MutablePixels() { return m_Pixels.data(); }
-    const uint8_t* PixelAt(int x, int y) const { return m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(x)) * 4; }
+    const uint8_t* PixelAt(int x, int y) const {
+        return m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(x)) * 4;
+    }
     const uint8_t* StencilPlane() const { return m_Stencil.data(); }
     uint8_t StencilAt(int x, int y) const { return m_Stencil[size_t(y) * size_t(m_Width) + size_t(x)]; }
     PixelView View() const { return {m_Width, m_Height, m_Pixels.data(), false}; }
@@ -97,7 +101,7 @@ public:
                   const TextStyle& style = {});
     // Small sprites, each centred on its position, tinted by its colour and state.color. An empty texture
     // draws soft round dots.
-    void DrawParticles(const PixelView& tex, const RectF& src, std::span<const Particle> particles,
+    void DrawParticles(const PixelView& tex, const RectF& src, std::span<const RasterParticle> particles,
                        const DrawState& state);
 
     // Carries out every recorded draw, in order.
@@ -109,7 +113,7 @@ public:
     // Flushes and writes the frame as a PNG file (top row first).
     bool WritePng(const std::string& path);
 
-private:
+  private:
     enum class Kind : uint8_t { Clear, ClearStencil, Solid, Image, Glyph, Mask };
     enum class Sample : uint8_t { Direct, Nearest, Bilinear };
 
@@ -160,8 +164,15 @@ private:
     bool NeedsCoverage(const Command& c) const;
     // Coverage of one row of c; returns false when it is zero everywhere.
     bool BuildCoverage(const Command& c, int y, uint8_t* cov) const;
-    void FetchRow(const Command& c, int y, uint8_t* out) const;
-    void BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n) const;
+    void SourceRows(const Command& c, int y, const uint8_t*& row0, const uint8_t*& row1, uint32_t& fv) const;
+    void FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1, uint32_t fv,
+                  uint8_t* out) const;
+    // The scaled source row of c for framebuffer row y, reused while it stays the same.
+    const uint8_t* FetchCached(const Command& c, int y);
+    // tinted: src already carries the draw's colour (scaled rows are tinted when fetched).
+    void BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n, bool tinted) const;
+    bool CoversOpaquely(const Command& c) const;
+    void MarkHidden();
     void Execute(const Command& c, int yBegin, int yEnd);
     void ExecuteImageRow(const Command& c, int y);
     void ExecuteGlyphRow(const Command& c, int y);
@@ -176,7 +187,16 @@ private:
     std::vector<uint8_t> m_Stencil;
     std::vector<Command> m_Commands;
     std::vector<std::array<uint8_t, 256>> m_Tables;
-    std::vector<uint8_t> m_RowBuffer;      // fetched source row
+    std::vector<uint8_t> m_Hidden;      // per command, set by MarkHidden
+    std::vector<uint8_t> m_RowBuffer;   // source row being worked on
+    std::vector<uint8_t> m_CacheBuffer; // last scaled source row fetched
+    struct RowCache {
+        const Command* command = nullptr;
+        const uint8_t* row0 = nullptr;
+        const uint8_t* row1 = nullptr;
+        uint32_t fv = 0;
+        bool uniform = false;
+    } m_Cache;
     std::vector<uint8_t> m_CoverageBuffer; // coverage row
     std::vector<uint8_t> m_DotPixels;
     PixelView m_Dot;

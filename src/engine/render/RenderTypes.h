@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/render/FillMethod.h"
+
 namespace engine {
 
 // A read-only look at RGBA8 pixels (straight alpha), rows stored from the bottom row up:
@@ -63,8 +65,6 @@ struct Borders {
     float top = 0.0f;
 };
 
-enum class FillMethod { Horizontal, Vertical, Radial360 };
-
 // Fill of an image: amount 0..1 of the image shows. origin follows the UI toolkit's numbering:
 // horizontal 0 left, 1 right; vertical 0 bottom, 1 top; radial 0 bottom, 1 right, 2 top, 3 left.
 struct FillParams {
@@ -78,7 +78,8 @@ struct FillParams {
 // the check layer) or all in the draw's colour (the ink over patterned covers).
 enum class LayerColours { Own, Tint };
 
-struct Particle {
+// A particle as the particle primitive draws it (named apart from the UI toolkit's simulated Particle).
+struct RasterParticle {
     float x = 0.0f; // centre
     float y = 0.0f;
     float size = 1.0f; // edge length in pixels
@@ -88,8 +89,8 @@ struct Particle {
 struct TextStyle {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Middle;
-    bool wrap = false;           // break lines at spaces to fit the rectangle's width
-    float lineSpacing = 1.0f;    // multiplier of the font's line height
+    bool wrap = false;        // break lines at spaces to fit the rectangle's width
+    float lineSpacing = 1.0f; // multiplier of the font's line height
 };
 
 } // namespace engine

@@ -23,12 +23,15 @@ Raster DrawCover(float uncover, int size = 32) {
 TestTexture MaskShape() {
     TestTexture t(8, 8);
     for (int y = 2; y < 6; ++y)
-        for (int x = 2; x < 6; ++x) t.Set(x, y, c_White);
+        for (int x = 2; x < 6; ++x)
+            t.Set(x, y, c_White);
     t.Set(0, 7, {255, 255, 255, 1});
     return t;
 }
 
-bool InShape(int x, int y) { return (x >= 2 && x < 6 && y >= 2 && y < 6) || (x == 0 && y == 7); }
+bool InShape(int x, int y) {
+    return (x >= 2 && x < 6 && y >= 2 && y < 6) || (x == 0 && y == 7);
+}
 
 } // namespace
 
@@ -68,7 +71,8 @@ TEST(RasterEffects, UncoverRemovesMorePixelsAsItGrowsAndIsDeterministic) {
     EXPECT_GT(CountNot(a, c_White), 32 * 32 / 5);
     EXPECT_GT(CountNot(a, c_Black), 32 * 32 / 5);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) ASSERT_EQ(At(a, x, y), At(b, x, y));
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(At(a, x, y), At(b, x, y));
 }
 
 TEST(RasterEffects, MaterialAlphaMultipliesColourAlphaAndGroupAlpha) {
@@ -79,7 +83,7 @@ TEST(RasterEffects, MaterialAlphaMultipliesColourAlphaAndGroupAlpha) {
     };
     const Case cases[] = {
         {1.0f, 1.0f, 0.5f, 128},
-        {1.0f, 0.5f, 0.5f, 64},  // 0.25 of white over black
+        {1.0f, 0.5f, 0.5f, 64}, // 0.25 of white over black
         {0.5f, 1.0f, 0.5f, 64},
         {1.0f, 1.0f, 1.0f, 255},
     };
@@ -91,8 +95,8 @@ TEST(RasterEffects, MaterialAlphaMultipliesColourAlphaAndGroupAlpha) {
         st.effects.alpha = k.materialAlpha;
         r.DrawImage(tex.View(), tex.Full(), tex.Full(), st);
         r.Flush();
-        EXPECT_EQ(At(r, 0, 0), (Rgba{k.want, k.want, k.want, 255})) << k.colourAlpha << " " << k.groupAlpha << " "
-                                                                    << k.materialAlpha;
+        EXPECT_EQ(At(r, 0, 0), (Rgba{k.want, k.want, k.want, 255}))
+            << k.colourAlpha << " " << k.groupAlpha << " " << k.materialAlpha;
     }
 }
 
@@ -104,7 +108,8 @@ TEST(RasterEffects, MaskWritesItsShapeAndNotEqualDrawsOnlyOutside) {
     r.Flush();
     EXPECT_EQ(CountNot(r, c_Black), 0) << "a mask draws no colour";
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(r.StencilAt(x, y), InShape(x, y) ? 1 : 0) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(r.StencilAt(x, y), InShape(x, y) ? 1 : 0) << x << "," << y;
 
     for (StencilComp comp : {Effects::StencilCompFromInt(6), StencilComp::Equal}) {
         Raster d = r;
@@ -115,7 +120,8 @@ TEST(RasterEffects, MaskWritesItsShapeAndNotEqualDrawsOnlyOutside) {
         const bool outside = comp == StencilComp::NotEqual;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                ASSERT_EQ(At(d, x, y), InShape(x, y) != outside ? c_White : c_Black) << x << "," << y << " comp " << int(comp);
+                ASSERT_EQ(At(d, x, y), InShape(x, y) != outside ? c_White : c_Black)
+                    << x << "," << y << " comp " << int(comp);
     }
 }
 
@@ -127,11 +133,13 @@ TEST(RasterEffects, StencilAppliesToRectsAndTextAndClearsAgain) {
     outside.effects.stencilComp = StencilComp::NotEqual;
     r.DrawRect(RectF::FromSize(0, 0, 8, 8), outside);
     r.Flush();
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(At(r, x, 3), x < 4 ? c_Black : c_White) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(At(r, x, 3), x < 4 ? c_Black : c_White) << x;
 
     r.ClearStencil();
     r.Flush();
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(r.StencilAt(x, 3), 0);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(r.StencilAt(x, 3), 0);
 }
 
 TEST(RasterEffects, MasksRespectTheClipAndNestWithTheirOwnTest) {

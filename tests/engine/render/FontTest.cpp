@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "engine/render/Font.h"
+#include "engine/Log.h"
 #include "engine/render/Raster.h"
 #include "engine/render/RasterFixtures.h"
 
@@ -34,14 +34,14 @@ Ink InkOf(const Raster& r, Rgba background) {
 }
 
 class RasterText : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_Font = Font::Default();
         ASSERT_TRUE(m_Font) << "the default font comes with fonts-dejavu-core";
     }
 
-    Ink Draw(const std::string& text, float size, const RectF& rect, const TextStyle& style, int w = 96, int h = 40,
-             const DrawState& st = {}) {
+    Ink Draw(const std::string& text, float size, const RectF& rect, const TextStyle& style, int w = 96,
+             int h = 40, const DrawState& st = {}) {
         Raster r = BlackRaster(w, h);
         r.DrawText(*m_Font, text, size, rect, st, style);
         r.Flush();
@@ -80,7 +80,8 @@ TEST_F(RasterText, VerticalAlignmentPlacesTheLineInsideTheRect) {
     const Ink middle = Draw("Hi", 14, rect, {HAlign::Left, VAlign::Middle});
     const Ink top = Draw("Hi", 14, rect, {HAlign::Left, VAlign::Top});
     const Ink bottom = Draw("Hi", 14, rect, {HAlign::Left, VAlign::Bottom});
-    EXPECT_LE(std::abs((middle.minY - 4) - (35 - middle.maxY)), 4); // capitals sit a little low in the line box
+    EXPECT_LE(std::abs((middle.minY - 4) - (35 - middle.maxY)),
+              4); // capitals sit a little low in the line box
     EXPECT_LE(35 - top.maxY, 5);
     EXPECT_GE(bottom.minY, 4);
     EXPECT_LE(bottom.minY - 4, 5); // above the descent

@@ -13,7 +13,9 @@ using namespace engine;
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("raster_png_" + std::to_string(::getpid()) + "_" + name)).string();
+    return (std::filesystem::temp_directory_path() /
+            ("raster_png_" + std::to_string(::getpid()) + "_" + name))
+        .string();
 }
 
 } // namespace
@@ -21,8 +23,8 @@ std::string TempPath(const std::string& name) {
 TEST(RasterPng, WriteFlipsToTopDownAndLoadFlipsBack) {
     // 3 x 2, bottom row first: the bottom-left pixel is red, the top-left one green.
     const std::vector<uint8_t> px = {
-        255, 0, 0, 255, 1, 2, 3, 4, 5, 6, 7, 8,      // y = 0 (bottom)
-        0, 255, 0, 255, 9, 10, 11, 12, 13, 14, 15, 0 // y = 1 (top)
+        255, 0,   0, 255, 1, 2,  3,  4,  5,  6,  7,  8, // y = 0 (bottom)
+        0,   255, 0, 255, 9, 10, 11, 12, 13, 14, 15, 0  // y = 1 (top)
     };
     const std::string path = TempPath("flip.png");
     ASSERT_TRUE(WritePng(path, 3, 2, px.data()));

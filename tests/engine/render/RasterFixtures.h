@@ -18,7 +18,8 @@ struct TestTexture {
 
     TestTexture(int width, int height, Rgba fill = {0, 0, 0, 0}) : w(width), h(height) {
         pixels.resize(size_t(w) * size_t(h) * 4);
-        for (int i = 0; i < w * h; ++i) Set(i % w, i / w, fill);
+        for (int i = 0; i < w * h; ++i)
+            Set(i % w, i / w, fill);
     }
     // Rows given top row first, as they read in the source.
     static TestTexture FromRowsTopDown(int width, std::initializer_list<std::initializer_list<Rgba>> rows) {
@@ -26,13 +27,15 @@ struct TestTexture {
         int y = t.h - 1;
         for (const auto& row : rows) {
             int x = 0;
-            for (const Rgba& p : row) t.Set(x++, y, p);
+            for (const Rgba& p : row)
+                t.Set(x++, y, p);
             --y;
         }
         return t;
     }
     void Set(int x, int y, Rgba p) {
-        for (int c = 0; c < 4; ++c) pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = p[size_t(c)];
+        for (int c = 0; c < 4; ++c)
+            pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = p[size_t(c)];
     }
     engine::PixelView View(bool opaque = false) const { return {w, h, pixels.data(), opaque}; }
     engine::RectF Full() const { return {0.0f, 0.0f, float(w), float(h)}; }
@@ -47,7 +50,8 @@ inline Rgba At(const engine::Raster& r, int x, int y) {
 inline int CountNot(const engine::Raster& r, Rgba colour) {
     int n = 0;
     for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x) n += At(r, x, y) != colour;
+        for (int x = 0; x < r.Width(); ++x)
+            n += At(r, x, y) != colour;
     return n;
 }
 

@@ -15,7 +15,8 @@ namespace {
 TestTexture Distinct4x4() {
     TestTexture t(4, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) t.Set(x, y, {uint8_t(x * 60), uint8_t(y * 60), 7, 255});
+        for (int x = 0; x < 4; ++x)
+            t.Set(x, y, {uint8_t(x * 60), uint8_t(y * 60), 7, 255});
     return t;
 }
 
@@ -33,7 +34,8 @@ TEST(RasterImage, UnscaledDrawCopiesTexelsAndLeavesTheRestAlone) {
             for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 8; ++x) {
                     const bool inside = x >= 2 && x < 6 && y >= 3 && y < 7;
-                    const Rgba want = inside ? Rgba{uint8_t((x - 2) * 60), uint8_t((y - 3) * 60), 7, 255} : c_Black;
+                    const Rgba want =
+                        inside ? Rgba{uint8_t((x - 2) * 60), uint8_t((y - 3) * 60), 7, 255} : c_Black;
                     ASSERT_EQ(At(r, x, y), want) << x << "," << y;
                 }
             }
@@ -61,7 +63,8 @@ TEST(RasterImage, BilinearInterpolatesAndClampsAtTheSpriteEdge) {
     r.DrawImage(tex.View(), RectF::FromSize(0, 0, 4, 1), DrawState{});
     r.Flush();
     const int want[4] = {0, 64, 191, 255};
-    for (int x = 0; x < 4; ++x) EXPECT_NEAR(At(r, x, 0)[0], want[x], 1) << x;
+    for (int x = 0; x < 4; ++x)
+        EXPECT_NEAR(At(r, x, 0)[0], want[x], 1) << x;
 }
 
 TEST(RasterImage, BilinearDoesNotDarkenTowardsTransparentTexels) {
@@ -151,7 +154,8 @@ TEST(RasterSliced, BordersScaleAndShrinkWhenTheRectIsTooSmall) {
         Raster r = BlackRaster(10, 1);
         r.DrawSliced(tex.View(), tex.Full(), {2, 0, 0, 0}, RectF::FromSize(0, 0, 10, 1), st, 2.0f);
         r.Flush();
-        for (int x = 0; x < 10; ++x) EXPECT_EQ(At(r, x, 0), x < 4 ? c_Red : c_Green) << x;
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(At(r, x, 0), x < 4 ? c_Red : c_Green) << x;
     }
     {
         // Borders 2 + 2 in a 2-pixel rect: each gets half.
@@ -187,7 +191,8 @@ TEST(RasterTiled, RepeatsAtTexturePixelSizeWithOffset) {
         r.DrawTiled(tex.View(), tex.Full(), RectF::FromSize(0, 0, 7, 2), st, k.offset, k.scale);
         r.Flush();
         for (int x = 0; x < 7; ++x) {
-            EXPECT_EQ(At(r, x, 0), k.want[size_t(x)]) << "x " << x << " offset " << k.offset.x << " scale " << k.scale;
+            EXPECT_EQ(At(r, x, 0), k.want[size_t(x)])
+                << "x " << x << " offset " << k.offset.x << " scale " << k.scale;
             EXPECT_EQ(At(r, x, 1), k.want[size_t(x)]);
         }
     }
@@ -205,7 +210,8 @@ TEST(RasterTiled, VerticalOffsetShiftsRowsAndTilesStayContinuousAcrossRects) {
     split.DrawTiled(tex.View(), tex.Full(), RectF::FromSize(0, 3, 1, 3), DrawState{}, {0, 0});
     split.DrawTiled(tex.View(), tex.Full(), RectF::FromSize(0, 0, 1, 3), DrawState{}, {0, -1.5f});
     split.Flush();
-    for (int y = 0; y < 6; ++y) EXPECT_EQ(At(whole, 0, y), At(split, 0, y)) << y;
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(At(whole, 0, y), At(split, 0, y)) << y;
     EXPECT_EQ(At(split, 0, 3), a);
     EXPECT_EQ(At(split, 0, 2), b);
 }
@@ -223,7 +229,10 @@ TEST(RasterFilled, HorizontalVerticalAndRadialAmounts) {
         {{FillMethod::Horizontal, 0.5f, 1, true}, 32, {7, 0}, {3, 7}},
         {{FillMethod::Vertical, 0.25f, 0, true}, 16, {5, 1}, {5, 2}},
         {{FillMethod::Vertical, 0.25f, 1, true}, 16, {5, 6}, {5, 5}},
-        {{FillMethod::Radial360, 0.25f, 0, true}, 16, {0, 0}, {7, 0}}, // clockwise from the bottom: lower left
+        {{FillMethod::Radial360, 0.25f, 0, true},
+         16,
+         {0, 0},
+         {7, 0}}, // clockwise from the bottom: lower left
         {{FillMethod::Radial360, 0.25f, 0, false}, 16, {7, 0}, {0, 0}},
         {{FillMethod::Radial360, 0.5f, 2, true}, 32, {7, 7}, {0, 7}}, // from the top, clockwise: right half
         {{FillMethod::Radial360, 0.75f, 0, true}, 48, {7, 7}, {7, 0}},
@@ -238,7 +247,8 @@ TEST(RasterFilled, HorizontalVerticalAndRadialAmounts) {
         r.DrawFilled(tex.View(), tex.Full(), RectF::FromSize(0, 0, 8, 8), st, k.fill);
         r.Flush();
         const int method = int(k.fill.method);
-        EXPECT_EQ(CountNot(r, c_Black), k.count) << method << " " << k.fill.amount << " origin " << k.fill.origin;
+        EXPECT_EQ(CountNot(r, c_Black), k.count)
+            << method << " " << k.fill.amount << " origin " << k.fill.origin;
         if (k.white[0] >= 0) {
             EXPECT_EQ(At(r, k.white[0], k.white[1]), c_White) << method << " " << k.fill.amount;
         }
@@ -254,7 +264,8 @@ TEST(RasterFilled, HorizontalFillKeepsTheImageScale) {
     Raster r = BlackRaster(4, 1);
     DrawState st;
     st.filter = Filter::Nearest;
-    r.DrawFilled(tex.View(), tex.Full(), RectF::FromSize(0, 0, 4, 1), st, {FillMethod::Horizontal, 0.5f, 0, true});
+    r.DrawFilled(tex.View(), tex.Full(), RectF::FromSize(0, 0, 4, 1), st,
+                 {FillMethod::Horizontal, 0.5f, 0, true});
     r.Flush();
     EXPECT_EQ(At(r, 0, 0), c_Red);
     EXPECT_EQ(At(r, 1, 0), c_Red);
@@ -270,7 +281,8 @@ TEST(RasterRect, SolidRectangleAndPixelCentreRule) {
     r.DrawRect({2.5f, 0.0f, 5.2f, 2.0f}, half);
     r.Flush();
     const Rgba halfRed{128, 0, 0, 255};
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(At(r, x, 0), halfRed) << x;
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(At(r, x, 0), halfRed) << x;
     EXPECT_EQ(At(r, 5, 1), c_Black);
 }
 
@@ -301,8 +313,8 @@ TEST(RasterClip, DrawsThatCannotShowAreDroppedWhenRecorded) {
     clippedAway.clip = RectF{0, 0, 8, 2};
     const DrawState plain;
 
-    r.DrawImage(tex.View(), RectF::FromSize(8, 0, 4, 4), plain);   // right of the screen
-    r.DrawImage(tex.View(), RectF::FromSize(0, -4, 4, 4), plain);  // below
+    r.DrawImage(tex.View(), RectF::FromSize(8, 0, 4, 4), plain);     // right of the screen
+    r.DrawImage(tex.View(), RectF::FromSize(0, -4, 4, 4), plain);    // below
     r.DrawImage(tex.View(), RectF::FromSize(-4.4f, 0, 4, 4), plain); // left, no pixel centre inside
     r.DrawImage(tex.View(), RectF::FromSize(0, 0, 4, 4), faded);
     r.DrawImage(tex.View(), RectF::FromSize(0, 0, 4, 4), clearColour);
@@ -323,6 +335,25 @@ TEST(RasterClip, DrawsThatCannotShowAreDroppedWhenRecorded) {
     r.Flush();
     EXPECT_EQ(CountNot(r, c_Clear), 4);
     EXPECT_EQ(At(r, 7, 7), c_White);
+}
+
+TEST(RasterClip, DrawsCoveredByALaterOpaqueDrawAreLeftOut) {
+    const TestTexture opaque(4, 4, c_Green), translucent(4, 4, {0, 0, 255, 128});
+    Raster r = BlackRaster(8, 8);
+    r.ResetStats();
+    r.DrawImage(translucent.View(), RectF::FromSize(1, 1, 3, 3), DrawState{}); // inside the opaque one
+    r.DrawImage(translucent.View(), RectF::FromSize(3, 3, 3, 3), DrawState{}); // sticks out
+    r.DrawImage(opaque.View(true), RectF::FromSize(0, 0, 4, 4), DrawState{});
+    DrawState faded;
+    faded.alpha = 0.5f;
+    r.DrawImage(opaque.View(true), RectF::FromSize(4, 4, 4, 4), DrawState{}); // would hide nothing: later
+    r.DrawImage(translucent.View(), RectF::FromSize(4, 4, 2, 2), DrawState{});
+    r.DrawImage(opaque.View(true), RectF::FromSize(4, 4, 4, 4), faded); // translucent: hides nothing
+    r.Flush();
+    EXPECT_EQ(r.FrameStats().hidden, 1);
+    EXPECT_EQ(At(r, 1, 1), c_Green);
+    EXPECT_EQ(At(r, 4, 4), (Rgba{0, 191, 64, 255})); // blue over green, then green at half alpha
+    EXPECT_EQ(At(r, 5, 3), (Rgba{0, 0, 128, 255}));  // the part that stuck out shows
 }
 
 TEST(RasterLayer, TintShowsPaintedPixelsInOneColourOwnKeepsGradeColours) {
@@ -355,7 +386,7 @@ TEST(RasterLayer, TintShowsPaintedPixelsInOneColourOwnKeepsGradeColours) {
 
 TEST(RasterParticles, EachParticleIsASpriteCentredOnItsPosition) {
     const TestTexture dot(2, 2, c_White);
-    const Particle particles[] = {
+    const RasterParticle particles[] = {
         {3.0f, 3.0f, 2.0f, {1, 0, 0, 1}},
         {7.0f, 1.0f, 2.0f, {0, 1, 0, 1}},
         {30.0f, 30.0f, 2.0f, {0, 0, 1, 1}}, // off screen
@@ -367,14 +398,15 @@ TEST(RasterParticles, EachParticleIsASpriteCentredOnItsPosition) {
     EXPECT_EQ(r.PendingDraws(), 2u);
     r.Flush();
     for (int y = 2; y < 4; ++y)
-        for (int x = 2; x < 4; ++x) EXPECT_EQ(At(r, x, y), c_Red) << x << "," << y;
+        for (int x = 2; x < 4; ++x)
+            EXPECT_EQ(At(r, x, y), c_Red) << x << "," << y;
     EXPECT_EQ(At(r, 6, 0), c_Green);
     EXPECT_EQ(At(r, 7, 1), c_Green);
     EXPECT_EQ(CountNot(r, c_Black), 8);
 
     // Without a texture particles are soft dots: brightest in the middle, nothing at the corners.
     Raster soft = BlackRaster(16, 16);
-    const Particle one[] = {{8.0f, 8.0f, 16.0f, {1, 1, 1, 1}}};
+    const RasterParticle one[] = {{8.0f, 8.0f, 16.0f, {1, 1, 1, 1}}};
     soft.DrawParticles(PixelView{}, RectF{}, one, st);
     soft.Flush();
     EXPECT_GT(At(soft, 8, 8)[0], 200);
@@ -385,7 +417,8 @@ TEST(RasterBands, BandedFlushMatchesWholeFrameFlush) {
     // A mixed scene with scaling, tiling, stencil and text, drawn with every band height.
     TestTexture pattern(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) pattern.Set(x, y, {uint8_t(x * 50), uint8_t(y * 90), 120, uint8_t(100 + x * 30)});
+        for (int x = 0; x < 5; ++x)
+            pattern.Set(x, y, {uint8_t(x * 50), uint8_t(y * 90), 120, uint8_t(100 + x * 30)});
     TestTexture shape(4, 4);
     shape.Set(1, 1, c_White);
     shape.Set(2, 2, c_White);
@@ -418,6 +451,7 @@ TEST(RasterBands, BandedFlushMatchesWholeFrameFlush) {
         draw(banded);
         banded.Flush();
         for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 32; ++x) ASSERT_EQ(At(banded, x, y), At(whole, x, y)) << x << "," << y << " band " << band;
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(At(banded, x, y), At(whole, x, y)) << x << "," << y << " band " << band;
     }
 }
