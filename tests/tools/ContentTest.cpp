@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A private copy of the PNG reader, so these tests do not depend on the engine's loader.
@@ -509,6 +510,61 @@ TEST(ContentTool, RegeneratesTheCommittedAssetsByteForByte) {
     EXPECT_GT(files, 0);
     EXPECT_EQ(different, 0);
     fs::remove_all(out);
+#endif
+}
+
+// The tool refuses sources that would ship a broken catalogue, and then writes nothing.
+TEST(ContentTool, RefusesSourcesThatBreakTheCatalogueRules) {
+#ifndef MEMODRAW_CONTENTTOOL
+    GTEST_SKIP() << "built without the content tool";
+#else
+    const std::string good = R"({ "name": "P", "grid": [1, 1], "shapes": [
+        { "type": "circle", "c": [50, 50], "r": 30, "fill": "#ff0000" } ] })";
+    const std::string tiny = R"({ "name": "P", "grid": [1, 1], "shapes": [
+        { "type": "circle", "c": [50, 50], "r": 5, "fill": "#ff0000" } ] })";
+    auto catalogue = [](int secondId, double starsPerPiece, int memorize) {
+        return std::string(R"({ "unlocking": { "freePieces": 1, "starsPerPiece": )") +
+               std::to_string(starsPerPiece) + R"( }, "levels": [
+            { "id": 1, "picture": "a", "onboarding": true, "patterns": ["dots"], "background": "bg_sky" },
+            { "id": )" +
+               std::to_string(secondId) +
+               R"(, "picture": "b", "patterns": ["dots"], "background": "bg_sky", "memorize": )" +
+               std::to_string(memorize) + R"( },
+            { "id": 3, "picture": "c", "patterns": ["dots"], "background": "bg_sky" },
+            { "id": 4, "picture": "d", "patterns": ["dots"], "background": "bg_sky" } ] })";
+    };
+    struct Case {
+        const char* what;
+        std::string catalogue;
+        bool tinyShape;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"valid sources", catalogue(2, 1.5, 3), false, 0},
+        {"a piece with too little shape", catalogue(2, 1.5, 3), true, 1},
+        {"a duplicate level ID", catalogue(3, 1.5, 3), false, 1},
+        {"unlocking a 2-star player cannot finish", catalogue(2, 4.0, 3), false, 1},
+        {"a memorising time of 0 seconds", catalogue(2, 1.5, 0), false, 1},
+    };
+    fs::path root = fs::temp_directory_path() / ("memodraw-content-bad-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root / "src" / "pictures");
+        std::ofstream(root / "src" / "catalogue.json") << c.catalogue;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            std::string pic = (c.tinyShape && std::string(name) == "c") ? tiny : good;
+            pic.replace(pic.find("\"P\""), 3, std::string("\"") + name + "\"");
+            std::ofstream(root / "src" / "pictures" / (std::string(name) + ".json")) << pic;
+        }
+        std::string cmd = std::string("\"") + MEMODRAW_CONTENTTOOL + "\" --quiet --sources \"" +
+                          (root / "src").string() + "\" --out \"" + (root / "out").string() +
+                          "\" 2>/dev/null";
+        int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+        EXPECT_EQ(fs::exists(root / "out" / "content-files.txt"), c.exitCode == 0);
+    }
+    fs::remove_all(root);
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include "PngWriter.h"
 #include "UiArt.h"
 
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -66,7 +67,14 @@ int main(int argc, char** argv) {
     std::string error;
     static std::ostream silent(nullptr);
     std::ostream& log = quiet ? silent : std::cout;
-    if (!builder.Build(sources, log, error)) {
+    bool built = false;
+    try {
+        built = builder.Build(sources, log, error);
+    } catch (const std::exception& e) {
+        // A source with a value of the wrong JSON type.
+        error = e.what();
+    }
+    if (!built) {
         std::cerr << "contenttool: " << error << "\n";
         return 1;
     }
