@@ -14,7 +14,6 @@ struct Color {
     }
     // "#rrggbb" or "#rrggbbaa"; empty on anything else.
     static std::optional<Color> Parse(const std::string& text);
-    Color WithAlpha(double alpha) const { return {r, g, b, alpha}; }
     // Blend towards o by t (0 keeps this colour).
     Color Mix(const Color& o, double t) const {
         return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t, a + (o.a - a) * t};

@@ -3,6 +3,7 @@
 #include "ArtKit.h"
 #include "BackgroundArt.h"
 #include "FinalTemplate.h"
+#include "JsonText.h"
 #include "PatternArt.h"
 #include "Picture.h"
 #include "PngWriter.h"
@@ -28,7 +29,7 @@ constexpr double c_MaxCoverage = 0.80;
 constexpr int c_ShapeAlpha = 26; // alpha / 255 >= 0.1 is shape
 
 std::string Dump(const ordered_json& j) {
-    return j.dump(2) + "\n";
+    return JsonText::Format(j);
 }
 
 // Rounds tuning values so the JSON shows them as authored (no float noise).

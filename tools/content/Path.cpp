@@ -78,13 +78,6 @@ Path Path::Positive() const {
     return p;
 }
 
-Path Path::Reversed() const {
-    Path p = *this;
-    for (Contour& c : p.m_Contours)
-        std::reverse(c.begin(), c.end());
-    return p;
-}
-
 Path Path::Circle(Vec2 c, double r) {
     return Ellipse(c, {r, r});
 }

@@ -22,8 +22,6 @@ class Path {
     Path Transformed(const Affine& t) const;
     // Every contour turned to run the positive way, so that all of them unite (mirroring reverses them).
     Path Positive() const;
-    // Same contours running the other way (turns an area into a hole when appended to another path).
-    Path Reversed() const;
 
     static Path Circle(Vec2 c, double r);
     static Path Ellipse(Vec2 c, Vec2 r, double rotationDegrees = 0.0);
