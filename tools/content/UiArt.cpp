@@ -184,21 +184,42 @@ Raster Icon(int size) {
     double s = size;
     Raster r(size, size);
     Path::SetDetail(1.0);
-    r.Fill(Path::RoundRect({0, 0}, {s, s}, s * 0.22), ArtKit::Vertical(C(0x8f7bff), C(0xff7eb6), 0, s));
-    r.Fill(Path::Circle({s * 0.3, s * 0.26}, s * 0.22), C(0xffffff, 0.12));
-    // A bold painted swoosh with a dotted trail, the drawing the game is about.
+    r.Fill(Path::RoundRect({0, 0}, {s, s}, s * 0.22), ArtKit::Vertical(C(0x8fd0ff), C(0x8f7bff), 0, s));
+    // A painted swoosh under the game's smiling sun: remembering a shape and drawing it.
     std::vector<Vec2> sw;
     for (int i = 0; i <= 40; ++i) {
         double t = i / 40.0;
-        sw.push_back({s * (0.2 + 0.6 * t), s * (0.66 - 0.22 * std::sin(t * 3.14159265358979323846 * 1.2))});
+        sw.push_back({s * (0.14 + 0.72 * t), s * (0.8 - 0.07 * std::sin(t * 3.14159265358979323846 * 2))});
     }
-    Raster stroke(size, size);
-    stroke.Fill(Path::Stroke(sw, s * 0.16), C(0xffffff));
-    stroke.Fill(Path::Circle({s * 0.74, s * 0.3}, s * 0.12), C(0xffd84d));
-    stroke.Fill(Path::Star({s * 0.74, s * 0.3}, s * 0.08, s * 0.035, 4, 0, s * 0.01), C(0xffffff));
-    stroke.AddOutline(s * 0.025, ArtKit::Ink());
-    r.DrawOver(stroke.Shadow(std::max(2, size / 64), C(0x3a2f5b, 0.3)), 0, size / 48);
-    r.DrawOver(stroke, 0, 0);
+    Raster art(size, size);
+    art.Fill(Path::Stroke(sw, s * 0.1), C(0xffffff));
+    Vec2 c{s * 0.5, s * 0.44};
+    Path rays;
+    for (int k = 0; k < 10; ++k) {
+        Affine turn = Affine::Rotate(36.0 * k, c);
+        rays.Append(
+            Path::Polygon({turn.Apply({c.x, c.y - s * 0.36}), turn.Apply({c.x + s * 0.06, c.y - s * 0.22}),
+                           turn.Apply({c.x - s * 0.06, c.y - s * 0.22})},
+                          s * 0.02)
+                .Positive());
+    }
+    art.Fill(rays, C(0xffb238));
+    art.Fill(Path::Circle(c, s * 0.24), C(0xffd23f));
+    art.Fill(Path::Circle({c.x - s * 0.06, c.y - s * 0.07}, s * 0.11), C(0xffe27a), BlendMode::Atop);
+    for (int side = -1; side <= 1; side += 2) {
+        art.Fill(Path::Circle({c.x + side * s * 0.085, c.y - s * 0.02}, s * 0.035), ArtKit::Ink());
+        art.Fill(Path::Circle({c.x + side * s * 0.085 - s * 0.012, c.y - s * 0.035}, s * 0.012), C(0xffffff));
+        art.Fill(Path::Circle({c.x + side * s * 0.14, c.y + s * 0.06}, s * 0.035), C(0xff8fa3));
+    }
+    std::vector<Vec2> smile;
+    for (int i = 0; i <= 16; ++i) {
+        double a = 3.14159265358979323846 * (0.2 + 0.6 * i / 16.0);
+        smile.push_back({c.x + std::cos(a) * s * 0.08, c.y + s * 0.02 + std::sin(a) * s * 0.08});
+    }
+    art.Fill(Path::Stroke(smile, s * 0.025), ArtKit::Ink());
+    art.AddOutline(s * 0.018, ArtKit::Ink());
+    r.DrawOver(art.Shadow(std::max(2, size / 64), C(0x3a2f5b, 0.3)), 0, size / 48);
+    r.DrawOver(art, 0, 0);
     return r;
 }
 } // namespace
