@@ -258,7 +258,8 @@ void GameObject::SetWorldPosition(Vec2 screenPos) {
 
 // ---------------------------------------------------------------------------------------------- Component
 
-Component::Component(const Component& other) : Object(), m_Enabled(other.m_Enabled) {}
+Component::Component(const Component& other)
+    : Object(), m_Enabled(other.m_Enabled), m_WantsLayout(other.m_WantsLayout) {}
 
 Component::~Component() = default;
 

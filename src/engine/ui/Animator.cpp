@@ -1,0 +1,218 @@
+#include "engine/ui/Animator.h"
+
+#include <cmath>
+
+#include "engine/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+Animator::Animator(const Animator& other)
+    : ComponentT(other), m_Controller(other.m_Controller), m_Values(other.m_Values), m_State(other.m_State),
+      m_Time(other.m_Time) {}
+
+int Animator::StringToHash(const std::string& name) {
+    uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char ch : name) {
+        h ^= ch;
+        h *= 16777619u;
+    }
+    return int(h);
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    m_Controller = std::move(controller);
+    m_Targets.clear();
+    ResetValues();
+    m_State = m_Controller ? m_Controller->DefaultState() : -1;
+    m_Time = 0;
+}
+
+void Animator::ResetValues() {
+    m_Values.clear();
+    if (!m_Controller) return;
+    for (auto& p : m_Controller->Parameters())
+        m_Values.push_back(p.kind == AnimatorParameterKind::Bool && p.defaultValue);
+}
+
+void Animator::SetBool(int id, bool value) {
+    if (!m_Controller) return;
+    int i = m_Controller->FindParameter(id);
+    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Bool)
+        m_Values[size_t(i)] = value;
+}
+
+bool Animator::GetBool(int id) const {
+    if (!m_Controller) return false;
+    int i = m_Controller->FindParameter(id);
+    return i >= 0 && m_Values[size_t(i)];
+}
+
+void Animator::SetTrigger(int id) {
+    if (!m_Controller) return;
+    int i = m_Controller->FindParameter(id);
+    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Trigger)
+        m_Values[size_t(i)] = 1;
+}
+
+void Animator::ResetTrigger(int id) {
+    if (!m_Controller) return;
+    int i = m_Controller->FindParameter(id);
+    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Trigger)
+        m_Values[size_t(i)] = 0;
+}
+
+bool Animator::HasParameter(const std::string& name) const {
+    return m_Controller && m_Controller->FindParameter(StringToHash(name)) >= 0;
+}
+
+std::string Animator::CurrentStateName() const {
+    if (!m_Controller || m_State < 0) return {};
+    return m_Controller->States()[size_t(m_State)].name;
+}
+
+void Animator::Play(const std::string& stateName) {
+    if (!m_Controller) return;
+    int s = m_Controller->FindState(stateName);
+    if (s < 0) return;
+    Enter(s);
+    ApplyPose();
+}
+
+void Animator::Awake() {
+    if (m_Controller && m_Values.size() != m_Controller->Parameters().size()) ResetValues();
+}
+
+void Animator::OnEnable() {
+    if (!m_Controller) return;
+    Enter(m_Controller->DefaultState());
+    ApplyPose();
+}
+
+void Animator::Update() {
+    Advance(Time::deltaTime());
+}
+
+void Animator::Enter(int state) {
+    m_State = state;
+    m_Time = 0;
+}
+
+bool Animator::TryTransition(bool atExitTime) {
+    const auto& params = m_Controller->Parameters();
+    // Any-state transitions first, then the current state's own.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const AnimatorTransition& t : m_Controller->Transitions()) {
+            if (pass == 0 ? t.from != -1 : t.from != m_State) continue;
+            bool go = false;
+            switch (t.condition) {
+            case AnimatorTransition::Condition::ExitTime:
+                go = atExitTime;
+                break;
+            case AnimatorTransition::Condition::Trigger:
+                go = m_Values[size_t(t.parameter)] != 0;
+                break;
+            case AnimatorTransition::Condition::Bool:
+                go = bool(m_Values[size_t(t.parameter)]) == t.value && !(t.from == -1 && t.to == m_State);
+                break;
+            }
+            if (!go) continue;
+            if (t.condition == AnimatorTransition::Condition::Trigger &&
+                params[size_t(t.parameter)].kind == AnimatorParameterKind::Trigger)
+                m_Values[size_t(t.parameter)] = 0;
+            Enter(t.to);
+            return true;
+        }
+    return false;
+}
+
+void Animator::Advance(float dt) {
+    if (!m_Controller || m_State < 0) return;
+    if (TryTransition(false)) {
+        ApplyPose();
+        return;
+    }
+    m_Time += dt;
+    ApplyPose(); // a state that has ended leaves its last pose behind
+    if (m_Time >= m_Controller->States()[size_t(m_State)].duration && TryTransition(true)) ApplyPose();
+}
+
+GameObject* Animator::Resolve(const std::string& path) {
+    GameObject* self = gameObject();
+    if (path.empty() || !self) return self;
+    for (auto& [p, ref] : m_Targets)
+        if (p == path) {
+            if (GameObject* g = ref.Get()) return g;
+            break;
+        }
+    GameObject* found = nullptr;
+    if (path.find('/') == std::string::npos) {
+        found = self->FindChild(path);
+    } else {
+        found = self;
+        size_t start = 0;
+        while (found && start <= path.size()) {
+            size_t end = path.find('/', start);
+            std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            GameObject* next = nullptr;
+            for (auto& c : found->Children())
+                if (c->Name() == part) {
+                    next = c.get();
+                    break;
+                }
+            found = next;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    for (auto& entry : m_Targets)
+        if (entry.first == path) {
+            entry.second = found;
+            return found;
+        }
+    m_Targets.emplace_back(path, found);
+    return found;
+}
+
+void Animator::ApplyPose() {
+    if (!m_Controller || m_State < 0) return;
+    const AnimatorState& st = m_Controller->States()[size_t(m_State)];
+    float t = m_Time;
+    if (st.loop && st.duration > 0)
+        t = std::fmod(m_Time, st.duration);
+    else if (t > st.duration)
+        t = st.duration;
+    for (const AnimationTrack& track : st.tracks) {
+        GameObject* target = Resolve(track.path);
+        if (!target) continue;
+        float v[4] = {0, 0, 0, 0};
+        track.Sample(t, v);
+        const RectTransform& now = target->GetRectTransform();
+        switch (track.property) {
+        case AnimatedProperty::Scale:
+            if (!(now.localScale == Vec2{v[0], v[1]})) target->Rect().localScale = {v[0], v[1]};
+            break;
+        case AnimatedProperty::Position:
+            if (!(now.anchoredPosition == Vec2{v[0], v[1]})) target->Rect().anchoredPosition = {v[0], v[1]};
+            break;
+        case AnimatedProperty::Rotation:
+            if (now.localRotation != v[0]) target->Rect().localRotation = v[0];
+            break;
+        case AnimatedProperty::Color:
+            if (auto* g = target->GetComponent<Graphic>()) g->SetColor({v[0], v[1], v[2], v[3]});
+            break;
+        case AnimatedProperty::Alpha:
+            if (auto* group = target->GetComponent<CanvasGroup>()) {
+                group->SetAlpha(v[0]);
+            } else if (auto* g = target->GetComponent<Graphic>()) {
+                Color c = g->color();
+                c.a = v[0];
+                g->SetColor(c);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// Plays an animation controller on its object: one state at a time, its tracks written to the object and its
+// descendants each frame (in the update step, by the frame's duration).
+//
+// Each frame: a transition whose condition holds is taken first (triggers are used up by the transition that
+// takes them; any-state transitions come before the current state's own); otherwise the state's time advances
+// and, once it has reached the state's duration, a transition without a condition is taken. A trigger that no
+// transition takes stays set until ResetTrigger. A trigger's any-state transition may restart the state it
+// leads to; a bool's does not. When the object becomes active the animator starts again in the default state;
+// parameters keep their values. Unknown parameter names are ignored.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/ui/AnimatorController.h"
+
+namespace engine {
+
+class Animator : public ComponentT<Animator> {
+  public:
+    Animator() = default;
+    Animator(const Animator& other);
+
+    // A stable id for a parameter name (the same for the same text, in every run).
+    static int StringToHash(const std::string& name);
+
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const AnimatorController* Controller() const { return m_Controller.get(); }
+
+    void SetBool(const std::string& name, bool value) { SetBool(StringToHash(name), value); }
+    void SetBool(int id, bool value);
+    bool GetBool(const std::string& name) const { return GetBool(StringToHash(name)); }
+    bool GetBool(int id) const; // for a trigger: whether it is set
+    void SetTrigger(const std::string& name) { SetTrigger(StringToHash(name)); }
+    void SetTrigger(int id);
+    void ResetTrigger(const std::string& name) { ResetTrigger(StringToHash(name)); }
+    void ResetTrigger(int id);
+    bool HasParameter(const std::string& name) const;
+
+    std::string CurrentStateName() const;
+    float CurrentStateTime() const { return m_Time; } // seconds since the state was entered
+    // Jumps to a state (from its start); an unknown name changes nothing.
+    void Play(const std::string& stateName);
+
+    // Moves the animation on by dt seconds and writes the pose (Update does this with the frame's duration).
+    void Advance(float dt);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    void ResetValues();
+    void Enter(int state);
+    bool TryTransition(bool atExitTime);
+    void ApplyPose();
+    GameObject* Resolve(const std::string& path);
+
+    std::shared_ptr<const AnimatorController> m_Controller;
+    std::vector<char> m_Values; // per parameter of the controller
+    int m_State = -1;
+    float m_Time = 0;
+    std::vector<std::pair<std::string, Ref<GameObject>>> m_Targets; // resolved track paths, per instance
+};
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+// A push button: a press and a release on it, while it is interactable, is a click; onClick fires on the
+// release. A derived button can override OnPointerClick to filter clicks (and call Button::OnPointerClick to
+// let one through).
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+class Button : public ComponentT<Button, Selectable> {
+  public:
+    UiEvent<> onClick;
+
+    void OnPointerClick(const PointerEventData& e) override;
+    void RemapReferences(const CloneMap& map) override;
+
+  protected:
+    // Delivers the click to the listeners when the button is active and interactable.
+    void Press();
+};
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// A text label: one string drawn in the element's rectangle, centred vertically.
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+enum class TextAlignment { Left, Center, Right };
+
+class Text : public ComponentT<Text, Graphic> {
+  public:
+    const std::string& text() const { return m_Text; }
+    void SetText(const std::string& text);
+
+    int fontSize = 40; // UI units
+    TextAlignment alignment = TextAlignment::Center;
+    std::string font; // empty: the default font
+
+  private:
+    std::string m_Text;
+};
+
+} // namespace engine

@@ -1,0 +1,129 @@
+#include <nlohmann/json.hpp>
+
+#include "UiFixture.h"
+#include "engine/ui/Animator.h"
+
+namespace uitest {
+namespace {
+
+class UiAnimatorTest : public UiFixture {
+  protected:
+    Animator* anim = nullptr;
+    GameObject* root = nullptr;
+    Image* star = nullptr;
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        auto desc = nlohmann::json::parse(R"({
+          "parameters": [ {"name": "Happy_End", "kind": "trigger"}, {"name": "Filled", "kind": "bool"} ],
+          "states": [
+            {"name": "Idle"},
+            {"name": "Happy", "duration": 1, "tracks": [
+              {"path": "", "property": "scale", "keys": [[0, 1, 1], [0.5, 2, 2], [1, 1, 1]]},
+              {"path": "Star", "property": "color", "keys": [[0, 1, 0, 0, 1], [1, 0, 0, 1, 1]]} ]},
+            {"name": "On", "duration": 2, "loop": true, "tracks": [
+              {"path": "Star", "property": "alpha", "keys": [[0, 0.5], [2, 1]]},
+              {"path": "Star", "property": "position", "keys": [[0, 0, 0], [2, 20, 40]]} ]}
+          ],
+          "transitions": [
+            {"from": "*", "to": "Happy", "trigger": "Happy_End"},
+            {"from": "Happy", "to": "Idle"},
+            {"from": "*", "to": "On", "bool": "Filled", "value": true},
+            {"from": "On", "to": "Idle", "bool": "Filled", "value": false}
+          ]})");
+        root = ImageBox("Root", 0, 0, 100, 100);
+        star = ImageBox("Star", 0, 0, 10, 10, root)->GetComponent<Image>();
+        anim = root->AddComponent<Animator>();
+        anim->SetController(AnimatorController::FromJson(desc));
+    }
+    void Step() { Frame(false, {}, 0.25f); }
+    float ScaleX() const { return root->GetRectTransform().localScale.x; }
+};
+
+TEST_F(UiAnimatorTest, TriggerPlaysTheStateAndKeysInterpolate) {
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+    anim->SetTrigger("Happy_End");
+    const float expectedScale[] = {1, 1.5f, 2, 1.5f, 1};
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(ScaleX(), expectedScale[i]);
+        if (i < 4) {
+            EXPECT_EQ(anim->CurrentStateName(), "Happy");
+        }
+        if (i == 3) {
+            EXPECT_FLOAT_EQ(star->color().r, 0.25f);
+            EXPECT_FLOAT_EQ(star->color().b, 0.75f);
+        }
+    }
+    // The clip has ended: back to Idle by the transition without a condition, the trigger used up.
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+    EXPECT_FALSE(anim->GetBool("Happy_End"));
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+}
+
+TEST_F(UiAnimatorTest, TriggerRestartsItsStateButABoolDoesNot) {
+    anim->SetTrigger("Happy_End");
+    Step();
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(anim->CurrentStateTime(), 0.5f);
+    anim->SetTrigger("Happy_End");
+    Step();
+    EXPECT_FLOAT_EQ(anim->CurrentStateTime(), 0.0f);
+
+    anim->SetBool(Animator::StringToHash("Filled"), true);
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "On");
+    for (int i = 0; i < 4; ++i)
+        Step();
+    EXPECT_FLOAT_EQ(anim->CurrentStateTime(), 1.0f) << "the bool holds but does not restart the state";
+    EXPECT_FLOAT_EQ(star->color().a, 0.75f);
+    EXPECT_FLOAT_EQ(star->gameObject()->GetRectTransform().anchoredPosition.y, 20);
+    for (int i = 0; i < 5; ++i)
+        Step(); // loops: 2.25 s into a 2 s clip
+    EXPECT_FLOAT_EQ(star->gameObject()->GetRectTransform().anchoredPosition.x, 2.5f);
+
+    anim->SetBool("Filled", false);
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+}
+
+TEST_F(UiAnimatorTest, UnknownParametersAndResetTriggers) {
+    anim->SetBool("NoSuchThing", true);
+    anim->SetTrigger("NoSuchThing");
+    EXPECT_FALSE(anim->GetBool("NoSuchThing"));
+    EXPECT_FALSE(anim->HasParameter("NoSuchThing"));
+    anim->SetTrigger("Filled"); // a bool is not a trigger
+    EXPECT_FALSE(anim->GetBool("Filled"));
+
+    anim->SetTrigger("Happy_End");
+    anim->ResetTrigger("Happy_End");
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+
+    // An animator without a controller does nothing at all.
+    auto* bare = ImageBox("Bare", 0, 0, 10, 10)->AddComponent<Animator>();
+    bare->SetTrigger("Happy_End");
+    Step();
+    EXPECT_EQ(bare->CurrentStateName(), "");
+}
+
+TEST_F(UiAnimatorTest, ReactivationStartsOverButKeepsAPendingTrigger) {
+    anim->SetTrigger("Happy_End");
+    Step();
+    Step();
+    root->SetActive(false);
+    root->SetActive(true);
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+    anim->SetTrigger("Happy_End"); // set while the card becomes active, before the animator's next step
+    root->SetActive(false);
+    root->SetActive(true);
+    Step();
+    EXPECT_EQ(anim->CurrentStateName(), "Happy");
+}
+
+} // namespace
+} // namespace uitest
