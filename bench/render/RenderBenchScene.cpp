@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#if !defined(__EMSCRIPTEN__) && defined(__unix__)
+#include <time.h>
+#endif
 
 using namespace engine;
 
@@ -81,6 +84,18 @@ std::unique_ptr<BenchTexture> MakeLayer(int size, uint32_t seed, int strokes) {
     }
     t->opaque = false;
     return t;
+}
+
+// Milliseconds of processor time of this thread where the system tells it (so that time spent waiting
+// while other processes have the cores does not count), wall time elsewhere.
+double NowMs() {
+#if !defined(__EMSCRIPTEN__) && defined(__unix__) && defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+#else
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
 }
 
 } // namespace
@@ -430,16 +445,34 @@ double RenderBenchScene::FullScreenLayers(int frame) const {
     return pixels / (double(m_Width) * double(m_Height));
 }
 
+std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations, int warmup) {
+    for (int i = 0; i < warmup; ++i)
+        for (const auto& fn : fns) fn(i);
+    std::vector<std::vector<double>> times(fns.size());
+    for (int i = 0; i < iterations; ++i) {
+        for (size_t k = 0; k < fns.size(); ++k) {
+            const double start = NowMs();
+            fns[k](warmup + i);
+            times[k].push_back(NowMs() - start);
+        }
+    }
+    std::vector<double> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t.empty() ? 0.0 : t[t.size() / 2]);
+    }
+    return medians;
+}
+
 double MedianMs(const std::function<void(int)>& fn, int iterations, int warmup) {
     for (int i = 0; i < warmup; ++i)
         fn(i);
     std::vector<double> times;
     times.reserve(size_t(iterations));
     for (int i = 0; i < iterations; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = NowMs();
         fn(warmup + i);
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        times.push_back(NowMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times.empty() ? 0.0 : times[times.size() / 2];

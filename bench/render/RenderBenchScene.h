@@ -97,7 +97,10 @@ class RenderBenchScene {
     engine::RectF m_ListClip;
 };
 
-// Median wall time in milliseconds of `iterations` runs of fn after `warmup` untimed runs.
+// Median time in milliseconds (the thread's processor time where the system has it) of `iterations` runs of fn after `warmup` untimed runs.
 double MedianMs(const std::function<void(int)>& fn, int iterations, int warmup);
+// The same for several contenders, run in turn within each iteration so that all of them see the same
+// load on the machine.
+std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations, int warmup);
 
 } // namespace bench

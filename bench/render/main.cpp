@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,22 @@ int main(int argc, char** argv) {
         const RenderBenchScene scene(kind, c_Width, c_Height);
         engine::Raster r(c_Width, c_Height);
         const double layers = scene.FullScreenLayers(0);
-        const double tiled = TimeOurs(scene, r, band, frames);
-        const double whole = TimeOurs(scene, r, 0, frames);
+        const auto ours = [&](int bandHeight) {
+            return [&r, &scene, bandHeight](int frame) {
+                r.SetBandHeight(bandHeight);
+                scene.Draw(r, frame);
+                r.Flush();
+            };
+        };
+        std::vector<std::function<void(int)>> contenders = {ours(band), ours(0)};
+#if MEMODRAW_BENCH_HAS_PIXMAN
+        PixmanCompositor pixman(c_Width, c_Height);
+        contenders.push_back([&](int frame) { pixman.Composite(scene.Composites(frame)); });
+#endif
+        const std::vector<double> ms = MedianMsEach(contenders, frames, 3);
+        const double tiled = ms[0], whole = ms[1];
         const double floorMs = memcpyMs * layers;
-        std::printf("\n%s: %zu composites, %.2f full-screen layers\n", scene.Name(),
-                    scene.Composites(0).size(), layers);
+        std::printf("\n%s: %zu composites, %.2f full-screen layers\n", scene.Name(), scene.Composites(0).size(), layers);
         std::printf("  ours, bands of %d rows   %7.3f ms\n", band, tiled);
         std::printf("  ours, whole frame        %7.3f ms\n", whole);
         if (sweep) {
@@ -93,15 +105,11 @@ int main(int argc, char** argv) {
         }
         std::printf("  memcpy x layers (floor)  %7.3f ms\n", floorMs);
 #if MEMODRAW_BENCH_HAS_PIXMAN
-        PixmanCompositor pixman(c_Width, c_Height);
-        const double pixmanMs =
-            MedianMs([&](int frame) { pixman.Composite(scene.Composites(frame)); }, frames, 3);
+        const double pixmanMs = ms[2];
         std::printf("  pixman                   %7.3f ms\n", pixmanMs);
-        std::printf("  ours / pixman            %7.3f (whole frame %.3f)\n", tiled / pixmanMs,
-                    whole / pixmanMs);
+        std::printf("  ours / pixman            %7.3f (whole frame %.3f)\n", tiled / pixmanMs, whole / pixmanMs);
 #endif
-        std::printf("  ours / floor             %7.3f (whole frame %.3f)\n", tiled / floorMs,
-                    whole / floorMs);
+        std::printf("  ours / floor             %7.3f (whole frame %.3f)\n", tiled / floorMs, whole / floorMs);
 
         if (elements) {
             // Each element alone, over the frame as it was left, to see where the time goes.

@@ -125,6 +125,7 @@ void Raster::Resize(int width, int height) {
     m_RowBuffer.assign(size_t(m_Width) * 4 + 16, 0);
     m_CacheBuffer.assign(size_t(m_Width) * 4 + 16, 0);
     m_Cache = {};
+    m_Horizontal.command = nullptr;
     m_CoverageBuffer.assign(size_t(m_Width) + 16, 0);
     m_Commands.clear();
     m_Tables.clear();
@@ -242,8 +243,10 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
         c.moreThanHalf = f.amount > 0.5f;
     }
     SetUpEffects(state, job.element, c);
-    c.copy =
-        c.sample == Sample::Direct && job.tex.opaque && !c.modulate && !c.replaceColour && !NeedsCoverage(c);
+    // Opaque texels that stay opaque replace what is below: plain row copies. Scaled rows are tinted when
+    // fetched, so for them a tint keeps the copy; unscaled rows are tinted while blending.
+    const bool opaqueResult = job.tex.opaque && c.mul[3] == 255 && !c.replaceColour && !NeedsCoverage(c);
+    c.copy = opaqueResult && (c.sample != Sample::Direct || !c.modulate);
     m_Commands.push_back(std::move(c));
     ++m_Stats.recorded;
     return true;
@@ -562,6 +565,11 @@ void Raster::FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1
         return;
     }
 
+    if (c.sample == Sample::Bilinear && c.sw <= 2 * n + 16) {
+        FetchBilinearSeparable(c, row0, row1, fv, out);
+        return;
+    }
+
     // Texel positions in 16.16 fixed point, stepped across the row.
     const bool bilinear = c.sample == Sample::Bilinear;
     const int64_t period = int64_t(c.sw) << 16;
@@ -610,6 +618,128 @@ void Raster::FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1
         Store32(out + size_t(i) * 4,
                 Bilerp(Load32(row0 + size_t(t0) * 4), Load32(row0 + size_t(t1) * 4),
                        Load32(row1 + size_t(t0) * 4), Load32(row1 + size_t(t1) * 4), fu, fv));
+    }
+}
+
+namespace {
+
+// One column step of the separable bilinear filter: texels of the two source rows, premultiplied unless
+// the texture is opaque, blended vertically with weight fv into four 16-bit channels per texel.
+void VerticalPass(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int count, bool straight, uint16_t* col) {
+    int t = 0;
+#if ENGINE_RENDER_SSE2
+    const __m128i z = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i w0 = _mm_set1_epi16(int16_t(256 - fv)), w1 = _mm_set1_epi16(int16_t(fv));
+    const auto premultiply = [&](__m128i x) {
+        if (straight) return x;
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i m = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
+        m = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+        return _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, x));
+    };
+    for (; t + 4 <= count; t += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + t * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + t * 4));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(a, z)), w0),
+                                                        _mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(b, z)), w1)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(a, z)), w0),
+                                                        _mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(b, z)), w1)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + t * 4), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + t * 4 + 8), hi);
+    }
+#endif
+    for (; t < count; ++t) {
+        const uint32_t a0 = row0[t * 4 + 3], a1 = row1[t * 4 + 3];
+        for (int k = 0; k < 4; ++k) {
+            uint32_t p0 = row0[t * 4 + k], p1 = row1[t * 4 + k];
+            if (!straight && k < 3) {
+                p0 = SpanBlend::Div255(p0 * a0);
+                p1 = SpanBlend::Div255(p1 * a1);
+            }
+            col[t * 4 + k] = uint16_t((p0 * (256 - fv) + p1 * fv) >> 8);
+        }
+    }
+}
+
+} // namespace
+
+void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const uint8_t* row1, uint32_t fv,
+                                    uint8_t* out) const {
+    const int n = c.x1 - c.x0, sw = c.sw, last = sw - 1;
+    const bool straight = c.tex.opaque; // no alpha differences to weight
+    if (m_Columns.size() < size_t(sw + 2) * 4) m_Columns.resize(size_t(sw + 2) * 4);
+    uint16_t* col = m_Columns.data();
+    VerticalPass(row0, row1, fv, sw, straight, col);
+    // One more column, so that every pixel reads a pair at t and t + 1: the first again when the sprite
+    // repeats, the last again when it is clamped.
+    std::copy_n(col + (c.wrap ? 0 : last) * 4, 4, col + sw * 4);
+
+    // Where each pixel samples does not change from row to row: work it out once per draw.
+    if (m_Horizontal.command != &c) {
+        m_Horizontal.command = &c;
+        m_Horizontal.column.resize(size_t(n));
+        m_Horizontal.weights.resize(size_t(n) * 8);
+        const int64_t period = int64_t(sw) << 16;
+        const int64_t step = std::llround(c.uB * 65536.0);
+        int64_t u = std::llround((c.uA + double(c.x0) * c.uB - 0.5) * 65536.0);
+        if (c.wrap) u = ((u % period) + period) % period;
+        for (int i = 0; i < n; ++i) {
+            int t = int(u >> 16);
+            uint16_t fu = uint16_t((u >> 8) & 0xFF);
+            if (!c.wrap && t < 0) {
+                t = 0;
+                fu = 0;
+            } else if (!c.wrap && t >= last) {
+                t = last;
+                fu = 0;
+            }
+            m_Horizontal.column[size_t(i)] = t;
+            uint16_t* w = m_Horizontal.weights.data() + size_t(i) * 8;
+            std::fill_n(w, 4, uint16_t(256 - fu));
+            std::fill_n(w + 4, 4, fu);
+            u += step;
+            if (c.wrap) {
+                while (u >= period) u -= period;
+            }
+        }
+    }
+    const int32_t* column = m_Horizontal.column.data();
+    const uint16_t* weights = m_Horizontal.weights.data();
+
+    int i = 0;
+#if ENGINE_RENDER_SSE2
+    const __m128i z = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + column[i] * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + column[i + 1] * 4));
+        const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8));
+        const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8 + 8));
+        const __m128i left = _mm_unpacklo_epi64(a, b), right = _mm_unpackhi_epi64(a, b);
+        const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_unpacklo_epi64(wa, wb)),
+                                                       _mm_mullo_epi16(right, _mm_unpackhi_epi64(wa, wb))),
+                                         8);
+        __m128i result = h;
+        if (!straight) {
+            const int16_t ra = int16_t(c_Unpremultiply[uint32_t(_mm_extract_epi16(h, 3))]);
+            const int16_t rb = int16_t(c_Unpremultiply[uint32_t(_mm_extract_epi16(h, 7))]);
+            result = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_set_epi16(256, rb, rb, rb, 256, ra, ra, ra));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(result, z));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint16_t* l = col + column[i] * 4;
+        const uint32_t g = weights[i * 8], f = weights[i * 8 + 4];
+        uint32_t h[4];
+        for (int k = 0; k < 4; ++k) h[k] = (uint32_t(l[k]) * g + uint32_t(l[k + 4]) * f) >> 8;
+        uint8_t* o = out + i * 4;
+        o[3] = uint8_t(h[3]);
+        for (int k = 0; k < 3; ++k) {
+            o[k] = straight ? uint8_t(h[k]) : uint8_t(std::min(255u, ((h[k] << 8) * c_Unpremultiply[h[3]]) >> 16));
+        }
     }
 }
 
@@ -677,7 +807,8 @@ void Raster::ExecuteImageRow(const Command& c, int y) {
     const int ty = c.wrap ? WrapIndex(y + c.dy, c.sh) : y + c.dy;
     const uint8_t* row = c.tex.Row(c.sy0 + ty) + size_t(c.sx0) * 4;
     if (!c.wrap) {
-        BlendRow(c, dst, row + size_t(c.x0 + c.dx) * 4, n, false);
+        const uint8_t* src = row + size_t(c.x0 + c.dx) * 4;
+        BlendRow(c, dst, src, n, false);
         return;
     }
     int tx = WrapIndex(c.x0 + c.dx, c.sw);
@@ -798,6 +929,7 @@ void Raster::MarkHidden() {
 
 void Raster::Flush() {
     m_Cache = {};
+    m_Horizontal.command = nullptr;
     if (!m_Commands.empty() && m_Width > 0 && m_Height > 0) {
         MarkHidden();
         const int band = m_BandHeight > 0 ? m_BandHeight : m_Height;
@@ -813,6 +945,7 @@ void Raster::Flush() {
     m_Commands.clear();
     m_Tables.clear();
     m_Cache = {};
+    m_Horizontal.command = nullptr;
 }
 
 bool Raster::WritePng(const std::string& path) {

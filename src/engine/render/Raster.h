@@ -167,6 +167,10 @@ class Raster {
     void SourceRows(const Command& c, int y, const uint8_t*& row0, const uint8_t*& row1, uint32_t& fv) const;
     void FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1, uint32_t fv,
                   uint8_t* out) const;
+    // Bilinear row in two passes (texel columns blended vertically, then across): for magnified and
+    // moderately scaled sprites.
+    void FetchBilinearSeparable(const Command& c, const uint8_t* row0, const uint8_t* row1, uint32_t fv,
+                                uint8_t* out) const;
     // The scaled source row of c for framebuffer row y, reused while it stays the same.
     const uint8_t* FetchCached(const Command& c, int y);
     // tinted: src already carries the draw's colour (scaled rows are tinted when fetched).
@@ -190,6 +194,13 @@ class Raster {
     std::vector<uint8_t> m_Hidden;      // per command, set by MarkHidden
     std::vector<uint8_t> m_RowBuffer;   // source row being worked on
     std::vector<uint8_t> m_CacheBuffer; // last scaled source row fetched
+    mutable std::vector<uint16_t> m_Columns; // vertically blended texel columns of the bilinear filter
+    // Per pixel of the last bilinear draw: its left texel column and weights (4 x left, 4 x right).
+    mutable struct {
+        const Command* command = nullptr;
+        std::vector<int32_t> column;
+        std::vector<uint16_t> weights;
+    } m_Horizontal;
     struct RowCache {
         const Command* command = nullptr;
         const uint8_t* row0 = nullptr;

@@ -1,0 +1,479 @@
+#include "engine/render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Object.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Material.h"
+#include "engine/ui/ParticleSystem.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Property names as strings once: a lookup with a literal would build a string (on the heap for the longer
+// names) every frame.
+const std::string c_MainTex = Effects::c_MainTexProperty;
+const std::string c_Offset = Effects::c_OffsetProperty;
+const std::string c_Uncover = Effects::c_UncoverProperty;
+const std::string c_Alpha = Effects::c_AlphaProperty;
+const std::string c_StencilCompName = Effects::c_StencilCompProperty;
+const std::string c_PaintColor = UiRenderer::c_PaintColorProperty;
+const std::string c_NoEffect;
+
+// Expired entries of the opaque-texture cache are dropped this often (frames).
+constexpr long long c_PruneInterval = 600;
+
+RectF ToRectF(const Rect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+ColorF ToColorF(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The sprite's shape inside the rectangle, placed by the pivot along the axis that has room to spare.
+RectF PreserveAspect(const RectF& r, float spriteW, float spriteH, Vec2 pivot) {
+    if (!(spriteW > 0.0f) || !(spriteH > 0.0f) || r.Empty()) return r;
+    const float spriteRatio = spriteW / spriteH, rectRatio = r.Width() / r.Height();
+    RectF out = r;
+    if (spriteRatio > rectRatio) {
+        const float h = r.Width() / spriteRatio;
+        out.y0 = r.y0 + (r.Height() - h) * pivot.y;
+        out.y1 = out.y0 + h;
+    } else {
+        const float w = r.Height() * spriteRatio;
+        out.x0 = r.x0 + (r.Width() - w) * pivot.x;
+        out.x1 = out.x0 + w;
+    }
+    return out;
+}
+
+RectF Union(const RectF& a, const RectF& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The element's texture: the material's "_MainTex" when set, else the sprite's; src is the part drawn.
+struct Source {
+    std::shared_ptr<Texture> texture;
+    RectF src;
+    Borders borders;
+};
+
+Source SourceOf(const Image* image, const Material* m) {
+    Source s;
+    if (m) {
+        if (auto main = m->GetTexture(c_MainTex)) {
+            s.src = {0.0f, 0.0f, float(main->width()), float(main->height())};
+            s.texture = std::move(main);
+        }
+    }
+    if (!image) return s;
+    const std::shared_ptr<Sprite>& sprite = image->sprite();
+    if (!sprite) return s;
+    s.borders = {sprite->border.x, sprite->border.y, sprite->border.z, sprite->border.w};
+    if (!s.texture && sprite->texture) {
+        s.texture = sprite->texture;
+        s.src = {sprite->rect.x, sprite->rect.y, sprite->rect.xMax(), sprite->rect.yMax()};
+    }
+    return s;
+}
+
+} // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer& UiRenderer::Instance() {
+    static UiRenderer s_Renderer;
+    return s_Renderer;
+}
+
+void UiRenderer::Install() {
+    platform::SetDrawFrame(
+        [](std::vector<uint8_t>& rgba, int width, int height) { Instance().DrawFrame(rgba, width, height); });
+}
+
+void UiRenderer::DrawFrame(std::vector<uint8_t>& rgba, int width, int height) {
+    Render(width, height);
+    const size_t bytes = size_t(std::max(0, width)) * size_t(std::max(0, height)) * 4;
+    if (rgba.size() != bytes) rgba.resize(bytes);
+    if (bytes > 0) std::memcpy(rgba.data(), m_Raster.Pixels(), bytes);
+}
+
+void UiRenderer::Render(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (m_Raster.Width() != width || m_Raster.Height() != height) {
+        m_Raster.Resize(width, height);
+        m_StencilDirty = false; // a new stencil plane is all 0
+    }
+    m_Raster.ResetStats();
+    m_ElementsDrawn = 0;
+    m_Raster.Clear(m_Background);
+    // Masks take their shapes out again after their children, so this is only a safeguard.
+    if (m_StencilDirty) m_Raster.ClearStencil(0);
+    m_StencilDirty = false;
+
+    World::RootObjects(m_Roots);
+    const Context root;
+    for (GameObject* obj : m_Roots)
+        if (obj) Walk(*obj, root);
+    m_Raster.Flush();
+    m_MaskPieces.clear();
+
+    if (++m_Frames % c_PruneInterval == 0)
+        std::erase_if(m_Opaque, [](const auto& entry) { return entry.second.texture.expired(); });
+}
+
+void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
+    if (!obj.ActiveSelf() || obj.IsDestroyed()) return;
+    const auto& components = obj.Components();
+
+    float groups = 1.0f;
+    bool ignoreParents = false;
+    const Mask* mask = nullptr;
+    for (const auto& c : components) {
+        if (c->IsDestroyed()) continue;
+        if (auto* canvas = dynamic_cast<const Canvas*>(c.get())) {
+            if (!canvas->Enabled()) return; // a switched-off canvas hides its tree
+        } else if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            if (!group->Enabled()) continue;
+            groups *= group->alpha();
+            ignoreParents = ignoreParents || group->ignoreParentGroups;
+        } else if (auto* m = dynamic_cast<const Mask*>(c.get())) {
+            if (m->Enabled() && !mask) mask = m;
+        }
+    }
+    Context ctx = parent;
+    ctx.alpha = (ignoreParents ? 1.0f : parent.alpha) * groups;
+    if (!(ctx.alpha > 0.0f)) {
+        for (const auto& child : obj.Children()) WalkHidden(*child, ctx);
+        return;
+    }
+
+    // The graphic a mask writes with: the first one on the object; a mask whose graphic is off masks nothing.
+    const Graphic* maskGraphic = mask ? obj.GetComponent<Graphic>() : nullptr;
+    if (maskGraphic && !maskGraphic->Enabled()) maskGraphic = nullptr;
+
+    for (const auto& c : components) {
+        if (c->IsDestroyed() || !c->Enabled()) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+            if (g == maskGraphic && !mask->showMaskGraphic) continue;
+            if (auto* image = dynamic_cast<const Image*>(g))
+                DrawImage(*image, obj, ctx);
+            else if (auto* text = dynamic_cast<const Text*>(g))
+                DrawText(*text, obj, ctx);
+        } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+            DrawParticles(*ps, obj, ctx);
+        }
+    }
+
+    const size_t firstPiece = m_MaskPieces.size();
+    const bool masked = maskGraphic && PushMask(obj, *maskGraphic, ctx);
+    for (const auto& child : obj.Children()) Walk(*child, ctx);
+    if (masked) PopMask(firstPiece, parent.depth);
+}
+
+void UiRenderer::WalkHidden(const GameObject& obj, const Context& parent) {
+    if (!obj.ActiveSelf() || obj.IsDestroyed()) return;
+    for (const auto& c : obj.Components()) {
+        if (c->IsDestroyed()) continue;
+        if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->Enabled()) return;
+        if (auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            group && group->Enabled() && group->ignoreParentGroups) {
+            Walk(obj, parent);
+            return;
+        }
+    }
+    for (const auto& child : obj.Children()) WalkHidden(*child, parent);
+}
+
+bool UiRenderer::SetUpStencil(const Material* m, const Context& ctx, DrawState& st) {
+    StencilComp comp = ctx.depth > 0 ? StencilComp::Equal : StencilComp::Always;
+    if (m && m->HasInt(c_StencilCompName)) comp = Effects::StencilCompFromInt(m->GetInt(c_StencilCompName));
+    if (comp == StencilComp::Disabled || comp == StencilComp::Always) return true;
+    // "Not equal" means outside the shapes written so far; with no mask above there are none.
+    const int ref = comp == StencilComp::NotEqual ? std::max(ctx.depth, 1) : ctx.depth;
+    if (ctx.depth == 0) return Effects::StencilPasses(comp, uint8_t(ref), 0); // the stencil is 0 everywhere
+    if (comp == StencilComp::Equal) {
+        // Inside every mask above: their rectangles bound it, and only shaped masks need the per-pixel test.
+        st.clip = ctx.clip;
+        if (!ctx.shaped) return true;
+    }
+    st.effects.stencilComp = comp;
+    st.effects.stencilRef = uint8_t(std::min(ref, 255));
+    return true;
+}
+
+bool UiRenderer::SetUpState(const Graphic& g, const Material* m, const Context& ctx, DrawState& st) const {
+    const Color c = g.color(), tint = g.TransitionTint();
+    st.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * g.ControlAlpha()};
+    st.alpha = ctx.alpha;
+    if (m) {
+        if (m->HasFloat(c_Alpha)) st.effects.alpha = std::clamp(m->GetFloat(c_Alpha), 0.0f, 1.0f);
+        if (m->HasFloat(c_Uncover)) st.effects.uncover = std::clamp(m->GetFloat(c_Uncover), 0.0f, 1.0f);
+    }
+    if (!(st.color.a * st.alpha * st.effects.alpha > 0.0f) || st.effects.uncover >= 1.0f) return false;
+    return SetUpStencil(m, ctx, st);
+}
+
+PixelView UiRenderer::View(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return {};
+    const std::vector<Color32>& pixels = texture->Pixels();
+    const size_t count = size_t(texture->width()) * size_t(texture->height());
+    if (pixels.size() < count) return {};
+    // Whether every pixel is opaque, kept until the texture is written again: opaque draws become row copies.
+    OpaqueEntry& e = m_Opaque[texture.get()];
+    if (e.texture.lock() != texture || e.revision != texture->Revision() || e.version != texture->Version()) {
+        e.texture = texture;
+        e.revision = texture->Revision();
+        e.version = texture->Version();
+        e.opaque = std::all_of(pixels.begin(), pixels.begin() + std::ptrdiff_t(count),
+                               [](const Color32& p) { return p.a == 255; });
+    }
+    return {texture->width(), texture->height(), reinterpret_cast<const uint8_t*>(pixels.data()), e.opaque};
+}
+
+bool UiRenderer::OnScreen(const RectF& r) const {
+    return !r.Empty() && r.x1 > 0.0f && r.y1 > 0.0f && r.x0 < float(m_Raster.Width()) &&
+           r.y0 < float(m_Raster.Height());
+}
+
+void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Context& ctx) {
+    const RectF rect = ToRectF(obj.WorldRect());
+    if (!OnScreen(rect)) return;
+    const Material* m = image.RenderMaterial();
+    DrawState st;
+    if (!SetUpState(image, m, ctx, st)) return;
+
+    Source s = SourceOf(&image, m);
+    PixelView view = View(s.texture);
+    const bool plain = view.Empty(); // no picture: a rectangle of the colour
+    if (plain) {
+        view = {1, 1, m_WhitePixel, true};
+        s.src = {0.0f, 0.0f, 1.0f, 1.0f};
+    }
+    const float unit = std::abs(obj.WorldScale().x); // screen pixels per UI unit (and per sprite pixel)
+    const ImageType type = image.type();
+    RectF shown = rect;
+    if (image.preserveAspect && !plain && (type == ImageType::Simple || type == ImageType::Filled))
+        shown = PreserveAspect(rect, s.src.Width(), s.src.Height(), obj.GetRectTransform().pivot);
+
+    const std::string& effect = m ? m->Effect() : c_NoEffect;
+    ++m_ElementsDrawn;
+    if (effect == c_DrawingLayerEffect) {
+        if (plain) return; // a layer without a texture has nothing painted
+        if (m->HasVector(c_PaintColor)) {
+            const Vec4 p = m->GetVector(c_PaintColor);
+            st.color = {p.x, p.y, p.z, p.w * st.color.a};
+        }
+        m_Raster.DrawLayer(view, s.src, shown, st, LayerColours::Tint);
+        return;
+    }
+    if (effect == c_TiledCoverEffect || type == ImageType::Tiled) {
+        Vec2F offset;
+        if (m && m->HasVector(c_Offset)) {
+            const Vec4 o = m->GetVector(c_Offset);
+            offset = {o.x, o.y};
+        }
+        if (plain)
+            m_Raster.DrawRect(rect, st);
+        else
+            m_Raster.DrawTiled(view, s.src, rect, st, offset, unit);
+        return;
+    }
+    switch (type) {
+    case ImageType::Sliced:
+        if (plain)
+            m_Raster.DrawRect(rect, st);
+        else
+            m_Raster.DrawSliced(view, s.src, s.borders, rect, st, unit);
+        break;
+    case ImageType::Filled:
+        m_Raster.DrawFilled(view, s.src, shown, st,
+                            {image.fillMethod, image.FillAmount(), image.fillOrigin, image.fillClockwise});
+        break;
+    default:
+        if (plain)
+            m_Raster.DrawRect(shown, st);
+        else
+            m_Raster.DrawImage(view, s.src, shown, st);
+        break;
+    }
+}
+
+void UiRenderer::DrawText(const Text& text, const GameObject& obj, const Context& ctx) {
+    if (text.text().empty()) return;
+    const RectF rect = ToRectF(obj.WorldRect());
+    const float size = float(text.fontSize) * std::abs(obj.WorldScale().y);
+    if (!(size > 0.0f)) return;
+    // Glyphs may reach past the rectangle a little.
+    if (!OnScreen({rect.x0 - size, rect.y0 - size, rect.x1 + size, rect.y1 + size})) return;
+    const Material* m = text.RenderMaterial();
+    DrawState st;
+    if (!SetUpState(text, m, ctx, st)) return;
+    Font* font = FontFor(text.font);
+    if (!font) return;
+    TextStyle style;
+    style.hAlign = text.alignment == TextAlignment::Left    ? HAlign::Left
+                   : text.alignment == TextAlignment::Right ? HAlign::Right
+                                                            : HAlign::Center;
+    style.vAlign = VAlign::Middle;
+    style.wrap = true;
+    ++m_ElementsDrawn;
+    m_Raster.DrawText(*font, text.text(), size, rect, st, style);
+}
+
+void UiRenderer::DrawParticles(const ParticleSystem& ps, const GameObject& /*obj*/, const Context& ctx) {
+    const std::vector<Particle>& particles = ps.Particles();
+    if (particles.empty()) return;
+    DrawState st;
+    st.alpha = ctx.alpha;
+    if (!SetUpStencil(nullptr, ctx, st)) return;
+    m_Particles.clear();
+    for (const Particle& p : particles) {
+        if (!(p.size > 0.0f) || !(p.color.a > 0.0f)) continue;
+        m_Particles.push_back({p.position.x, p.position.y, p.size, ToColorF(p.color)});
+    }
+    if (m_Particles.empty()) return;
+    PixelView view;
+    RectF src{0.0f, 0.0f, 1.0f, 1.0f};
+    if (const std::shared_ptr<Sprite>& sprite = ps.sprite(); sprite && sprite->texture) {
+        view = View(sprite->texture);
+        src = {sprite->rect.x, sprite->rect.y, sprite->rect.xMax(), sprite->rect.yMax()};
+    }
+    if (view.Empty()) { // a system without a sprite draws plain squares
+        view = {1, 1, m_WhitePixel, true};
+        src = {0.0f, 0.0f, 1.0f, 1.0f};
+    }
+    ++m_ElementsDrawn;
+    m_Raster.DrawParticles(view, src, m_Particles, st);
+}
+
+bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context& ctx) {
+    const RectF rect = ToRectF(obj.WorldRect());
+    const auto* image = dynamic_cast<const Image*>(&graphic);
+    const Material* m = graphic.RenderMaterial();
+    Source s = SourceOf(image, m);
+    PixelView view = View(s.texture);
+    const bool plain = view.Empty(); // no picture: the whole rectangle
+    if (plain) {
+        view = {1, 1, m_WhitePixel, true};
+        s.src = {0.0f, 0.0f, 1.0f, 1.0f};
+        s.borders = {};
+    }
+    const size_t first = m_MaskPieces.size();
+    const auto add = [&](const RectF& src, const RectF& dst) {
+        if (!src.Empty() && !dst.Empty()) m_MaskPieces.push_back({view, src, dst});
+    };
+    const ImageType type = image ? image->type() : ImageType::Simple;
+    RectF shown = rect;
+    if (image && image->preserveAspect && !plain && (type == ImageType::Simple || type == ImageType::Filled))
+        shown = PreserveAspect(rect, s.src.Width(), s.src.Height(), obj.GetRectTransform().pivot);
+    if (type == ImageType::Sliced) {
+        // The nine pieces as the sliced image draws them (borders shrink together when they do not fit).
+        const float unit = std::abs(obj.WorldScale().x);
+        const auto split = [](float lo, float hi, float a, float b, float out[4]) {
+            const float size = hi - lo;
+            if (a + b > size && a + b > 0.0f) {
+                const float f = size / (a + b);
+                a *= f;
+                b *= f;
+            }
+            out[0] = lo;
+            out[1] = lo + a;
+            out[2] = hi - b;
+            out[3] = hi;
+        };
+        const Borders& b = s.borders;
+        const float l = std::max(0.0f, b.left), r = std::max(0.0f, b.right);
+        const float bo = std::max(0.0f, b.bottom), t = std::max(0.0f, b.top);
+        float dx[4], dy[4];
+        split(rect.x0, rect.x1, l * unit, r * unit, dx);
+        split(rect.y0, rect.y1, bo * unit, t * unit, dy);
+        const float sx[4] = {s.src.x0, s.src.x0 + l, s.src.x1 - r, s.src.x1};
+        const float sy[4] = {s.src.y0, s.src.y0 + bo, s.src.y1 - t, s.src.y1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) add({sx[i], sy[j], sx[i + 1], sy[j + 1]}, {dx[i], dy[j], dx[i + 1], dy[j + 1]});
+    } else if (type == ImageType::Filled && image->fillMethod != FillMethod::Radial360) {
+        // The part of the picture that a horizontal or vertical fill shows.
+        const float amount = image->FillAmount();
+        RectF src = s.src, dst = shown;
+        const bool fromEnd = image->fillOrigin == 1;
+        if (image->fillMethod == FillMethod::Horizontal) {
+            const float w = shown.Width() * amount, sw = s.src.Width() * amount;
+            if (fromEnd) {
+                dst.x0 = shown.x1 - w;
+                src.x0 = s.src.x1 - sw;
+            } else {
+                dst.x1 = shown.x0 + w;
+                src.x1 = s.src.x0 + sw;
+            }
+        } else {
+            const float h = shown.Height() * amount, sh = s.src.Height() * amount;
+            if (fromEnd) {
+                dst.y0 = shown.y1 - h;
+                src.y0 = s.src.y1 - sh;
+            } else {
+                dst.y1 = shown.y0 + h;
+                src.y1 = s.src.y0 + sh;
+            }
+        }
+        if (amount > 0.0f) add(src, dst);
+    } else {
+        // Simple; a tiled or radially filled mask writes its picture stretched over the rectangle.
+        add(s.src, shown);
+    }
+
+    DrawState st;
+    if (ctx.depth > 0) {
+        // Only inside the masks above.
+        st.effects.stencilComp = StencilComp::Equal;
+        st.effects.stencilRef = uint8_t(std::min(ctx.depth, 255));
+    }
+    const uint8_t value = uint8_t(std::min(ctx.depth + 1, 255));
+    RectF bounds{0.0f, 0.0f, 0.0f, 0.0f};
+    for (size_t i = first; i < m_MaskPieces.size(); ++i) {
+        const MaskPiece& p = m_MaskPieces[i];
+        m_Raster.DrawMask(p.tex, p.src, p.dst, st, value);
+        bounds = i == first ? p.dst : Union(bounds, p.dst);
+    }
+    ++m_ElementsDrawn;
+    m_StencilDirty = true;
+    ctx.depth += 1;
+    ctx.shaped = ctx.shaped || !view.opaque;
+    ctx.clip = ctx.clip ? ctx.clip->Intersect(bounds) : bounds;
+    return true;
+}
+
+void UiRenderer::PopMask(size_t firstPiece, int depth) {
+    DrawState st;
+    st.effects.stencilComp = StencilComp::Equal;
+    st.effects.stencilRef = uint8_t(std::min(depth + 1, 255));
+    for (size_t i = firstPiece; i < m_MaskPieces.size(); ++i) {
+        const MaskPiece& p = m_MaskPieces[i];
+        m_Raster.DrawMask(p.tex, p.src, p.dst, st, uint8_t(std::min(depth, 255)));
+    }
+    m_MaskPieces.resize(firstPiece);
+}
+
+Font* UiRenderer::FontFor(const std::string& name) {
+    if (!name.empty()) {
+        auto it = m_Fonts.find(name);
+        if (it == m_Fonts.end()) it = m_Fonts.emplace(name, Font::Load(name)).first; // a failure is kept too
+        if (it->second) return it->second.get();
+    }
+    if (!m_DefaultFontTried) {
+        m_DefaultFont = Font::Default();
+        m_DefaultFontTried = true;
+    }
+    return m_DefaultFont.get();
+}
+
+} // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// Draws the UI tree of the loaded scenes (and the objects that survive loads) into the CPU framebuffer.
+//
+// Walk: every root object in order, then depth first: a parent before its children, children in order, the
+// components of one object in their order. Inactive objects, switched-off canvases and disabled graphics are
+// left out; group fades multiply down the tree (a group with ignoreParentGroups starts afresh), and a subtree
+// whose fade is 0 is only searched for such groups. What does not reach the screen is not drawn.
+//
+// Elements
+// - Image: simple (preserveAspect keeps the sprite's shape, placed by the pivot), sliced (the sprite's border,
+//   in UI units), tiled (the sprite at its pixel size in UI units, repeated from the bottom-left corner) and
+//   filled (horizontal, vertical, radial). An image without a sprite is a plain rectangle of its colour.
+// - Text: the label in the element's rectangle, its size in UI units times the element's scale, aligned left,
+//   centred or right, centred vertically, wrapped at spaces.
+// - ParticleSystem: its live particles (screen pixels), squares of the sprite or plain squares.
+// Colour: the graphic's colour times its control transition tint, alpha times its control alpha.
+//
+// Material properties and effects (Material::Effect() names the effect)
+// - "_MainTex" (texture): drawn instead of the sprite's texture (the whole texture).
+// - "_Alpha" (float): multiplies the element's alpha on top of the group fades.
+// - "Vector1_A0593EB0" (float): the uncovering dissolve, 0 covered (whole), 1 uncovered (gone).
+// - "_StencilComp" (int): the stencil comparison; 6 draws the element only outside the mask shapes above it.
+//   Without it an element under a mask is drawn only inside it.
+// - effect "tiled_cover": the sprite tiled over the element, shifted by the vector "_Offset" (x, y in units of
+//   one repetition of the texture), whatever the image type. A tiled image also honours "_Offset".
+// - effect "drawing_layer": the texture's painted pixels (alpha > 0) in one colour: the vector "_PaintColor"
+//   when the material has it (its alpha times the element's), else the element's colour.
+// - any other effect: the texture's own colours times the colour (the check layer's grade colours).
+// Masks write their graphic's shape into the stencil (the sprite's alpha, sliced and cut fills included; a
+// plain rectangle without a sprite) after the graphic is drawn, and take it out again after their children.
+//
+// Textures are read at draw time straight from Texture::Pixels(); nothing is copied per frame. Vectors are
+// reused from frame to frame, so an unchanged scene draws without allocating (text layout aside).
+#include "engine/render/Raster.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Graphic;
+class Image;
+class Material;
+class ParticleSystem;
+class Text;
+class Texture;
+
+class UiRenderer {
+public:
+    static constexpr const char* c_TiledCoverEffect = "tiled_cover";
+    static constexpr const char* c_DrawingLayerEffect = "drawing_layer";
+    static constexpr const char* c_PaintColorProperty = "_PaintColor";
+    // What the tree does not cover.
+    static constexpr ColorF c_DefaultBackground{0.08f, 0.08f, 0.11f, 1.0f};
+
+    UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Draws the current frame into the raster (resized to width x height when it differs) and flushes it.
+    void Render(int width, int height);
+    // Render, then the frame into rgba (width x height RGBA8, bottom row first), resized when needed.
+    void DrawFrame(std::vector<uint8_t>& rgba, int width, int height);
+
+    const Raster& GetRaster() const { return m_Raster; }
+    Raster& GetRaster() { return m_Raster; }
+    ColorF Background() const { return m_Background; }
+    void SetBackground(ColorF color) { m_Background = color; }
+    // Elements handed to the raster in the last frame (images, labels, particle systems, mask shapes).
+    int ElementsDrawn() const { return m_ElementsDrawn; }
+
+    // The renderer the front ends show: one per process.
+    static UiRenderer& Instance();
+    // Makes Instance() the frame source of the front ends (platform::SetDrawFrame): the desktop window, the
+    // headless --screenshot and the script's screenshots.
+    static void Install();
+
+private:
+    struct Context {
+        float alpha = 1.0f;
+        int depth = 0;              // masks above (the stencil value inside all of them)
+        bool shaped = false;        // some mask above is not a plain rectangle: the stencil must be tested
+        std::optional<RectF> clip;  // the intersection of the rectangles of the masks above
+    };
+    struct MaskPiece {
+        PixelView tex;
+        RectF src;
+        RectF dst;
+    };
+    struct OpaqueEntry {
+        std::weak_ptr<const Texture> texture;
+        uint64_t revision = 0;
+        uint64_t version = 0;
+        bool opaque = false;
+    };
+
+    void Walk(const GameObject& obj, const Context& parent);
+    // A subtree whose fade is 0: only groups that ignore their parents can show something in it.
+    void WalkHidden(const GameObject& obj, const Context& parent);
+    void DrawImage(const Image& image, const GameObject& obj, const Context& ctx);
+    void DrawText(const Text& text, const GameObject& obj, const Context& ctx);
+    void DrawParticles(const ParticleSystem& ps, const GameObject& obj, const Context& ctx);
+    // Writes the mask's shape (stencil value depth + 1); false when the object has no graphic to mask with.
+    bool PushMask(const GameObject& obj, const Graphic& graphic, Context& ctx);
+    void PopMask(size_t firstPiece, int depth);
+
+    // Colour, fades, stencil test and clip of a graphic; false when it cannot show.
+    bool SetUpState(const Graphic& g, const Material* m, const Context& ctx, DrawState& st) const;
+    // The stencil test and clip of an element under ctx's masks; false when it can show nowhere.
+    static bool SetUpStencil(const Material* m, const Context& ctx, DrawState& st);
+    PixelView View(const std::shared_ptr<Texture>& texture);
+    bool OnScreen(const RectF& r) const;
+    Font* FontFor(const std::string& name);
+
+    Raster m_Raster;
+    ColorF m_Background = c_DefaultBackground;
+    std::vector<GameObject*> m_Roots;
+    std::vector<RasterParticle> m_Particles;
+    std::vector<MaskPiece> m_MaskPieces;
+    std::unordered_map<const Texture*, OpaqueEntry> m_Opaque;
+    std::unordered_map<std::string, std::shared_ptr<Font>> m_Fonts;
+    std::shared_ptr<Font> m_DefaultFont;
+    bool m_DefaultFontTried = false;
+    uint8_t m_WhitePixel[4] = {255, 255, 255, 255};
+    bool m_StencilDirty = true;
+    int m_ElementsDrawn = 0;
+    long long m_Frames = 0;
+};
+
+} // namespace engine
