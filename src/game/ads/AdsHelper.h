@@ -1,0 +1,7 @@
+#pragma once
+// The one ad call the rest of the game makes.
+class AdsHelper {
+  public:
+    // Shows the first ready interstitial of the registry; nothing when none is ready.
+    static void ShowInterstitial();
+};
