@@ -94,7 +94,8 @@ double NowMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 #else
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 #endif
 }
 
@@ -102,7 +103,7 @@ double NowMs() {
 
 RenderBenchScene::RenderBenchScene(Kind kind, int width, int height)
     : m_Kind(kind), m_Width(width), m_Height(height), m_Font(Font::Default()) {
-    if (kind == Kind::Game) {
+    if (kind != Kind::Menu) {
         BuildGame();
     } else {
         BuildMenu();
@@ -132,23 +133,36 @@ BenchElement& RenderBenchScene::AddText(const std::string& text, float size, Rec
 
 void RenderBenchScene::BuildGame() {
     const int w = m_Width, h = m_Height;
-    auto background = MakeTexture(w, h, [&](int x, int y) {
+    // Half-resolution content is what the shipped assets are (540 x 960 backgrounds, 512 x 512 pictures
+    // and layers): the same frame, but every big layer is magnified twice while drawing.
+    const int s = m_Kind == Kind::GameHalfResolution ? 2 : 1;
+    auto background = MakeTexture(w / s, h / s, [&, s](int x, int y) {
+        x *= s;
+        y *= s;
         const int band = ((x + y) / 64) % 2;
         return Rgba{Clamp8(40 + 60.0f * y / h + band * 8), Clamp8(90 + 40.0f * x / w), 160, 255};
     });
     const int pic = 1000;
-    auto picture = MakeTexture(pic, pic, [&](int x, int y) {
+    auto picture = MakeTexture(pic / s, pic / s, [&, s](int x, int y) {
+        x *= s;
+        y *= s;
         const float d = std::hypot(x - pic * 0.5f, y - pic * 0.5f) - 380.0f -
                         40.0f * std::sin(std::atan2(y - 500.0f, x - 500.0f) * 5.0f);
         return Rgba{Clamp8(230 - x * 0.05f), Clamp8(120 + y * 0.1f), 40, Clamp8(255 * EdgeAlpha(d))};
     });
-    auto checker = MakeTexture(pic, pic, [](int x, int y) {
+    auto checker = MakeTexture(pic / s, pic / s, [s](int x, int y) {
+        x *= s;
+        y *= s;
         return ((x / 50 + y / 50) % 2) ? Rgba{250, 220, 120, 255} : Rgba{240, 160, 90, 255};
     });
-    auto stripes = MakeTexture(pic, pic, [](int x, int y) {
+    auto stripes = MakeTexture(pic / s, pic / s, [s](int x, int y) {
+        x *= s;
+        y *= s;
         return ((x + y) / 40) % 2 ? Rgba{90, 170, 230, 255} : Rgba{0, 0, 0, 0};
     });
-    auto dots = MakeTexture(pic, pic, [](int x, int y) {
+    auto dots = MakeTexture(pic / s, pic / s, [s](int x, int y) {
+        x *= s;
+        y *= s;
         const float d = std::hypot(float(x % 50) - 25.0f, float(y % 50) - 25.0f) - 16.0f;
         return Rgba{255, 255, 255, Clamp8(180 * EdgeAlpha(d))};
     });
@@ -445,9 +459,11 @@ double RenderBenchScene::FullScreenLayers(int frame) const {
     return pixels / (double(m_Width) * double(m_Height));
 }
 
-std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations, int warmup) {
+std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations,
+                                 int warmup) {
     for (int i = 0; i < warmup; ++i)
-        for (const auto& fn : fns) fn(i);
+        for (const auto& fn : fns)
+            fn(i);
     std::vector<std::vector<double>> times(fns.size());
     for (int i = 0; i < iterations; ++i) {
         for (size_t k = 0; k < fns.size(); ++k) {

@@ -59,11 +59,16 @@ struct BenchComposite {
 
 class RenderBenchScene {
   public:
-    enum class Kind { Game, Menu };
+    enum class Kind { Game, GameHalfResolution, Menu };
 
     RenderBenchScene(Kind kind, int width, int height);
 
-    const char* Name() const { return m_Kind == Kind::Game ? "game scene" : "menu scene"; }
+    const char* Name() const {
+        return m_Kind == Kind::Game ? "game scene"
+               : m_Kind == Kind::Menu
+                   ? "menu scene"
+                   : "game scene, half-resolution content magnified x2 (pixman: pre-scaled layers)";
+    }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
@@ -97,10 +102,12 @@ class RenderBenchScene {
     engine::RectF m_ListClip;
 };
 
-// Median time in milliseconds (the thread's processor time where the system has it) of `iterations` runs of fn after `warmup` untimed runs.
+// Median time in milliseconds (the thread's processor time where the system has it) of `iterations` runs of
+// fn after `warmup` untimed runs.
 double MedianMs(const std::function<void(int)>& fn, int iterations, int warmup);
 // The same for several contenders, run in turn within each iteration so that all of them see the same
 // load on the machine.
-std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations, int warmup);
+std::vector<double> MedianMsEach(const std::vector<std::function<void(int)>>& fns, int iterations,
+                                 int warmup);
 
 } // namespace bench

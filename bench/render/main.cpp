@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     std::printf("render benchmark %dx%d, median of %d frames\n", c_Width, c_Height, frames);
     std::printf("memcpy of one frame (%.1f MB): %.3f ms\n", c_Width * c_Height * 4 / 1e6, memcpyMs);
 
-    for (auto kind : {RenderBenchScene::Kind::Game, RenderBenchScene::Kind::Menu}) {
+    for (auto kind : {RenderBenchScene::Kind::Game, RenderBenchScene::Kind::Menu,
+                      RenderBenchScene::Kind::GameHalfResolution}) {
         const RenderBenchScene scene(kind, c_Width, c_Height);
         engine::Raster r(c_Width, c_Height);
         const double layers = scene.FullScreenLayers(0);
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
         const std::vector<double> ms = MedianMsEach(contenders, frames, 3);
         const double tiled = ms[0], whole = ms[1];
         const double floorMs = memcpyMs * layers;
-        std::printf("\n%s: %zu composites, %.2f full-screen layers\n", scene.Name(), scene.Composites(0).size(), layers);
+        std::printf("\n%s: %zu composites, %.2f full-screen layers\n", scene.Name(),
+                    scene.Composites(0).size(), layers);
         std::printf("  ours, bands of %d rows   %7.3f ms\n", band, tiled);
         std::printf("  ours, whole frame        %7.3f ms\n", whole);
         if (sweep) {
@@ -107,9 +109,11 @@ int main(int argc, char** argv) {
 #if MEMODRAW_BENCH_HAS_PIXMAN
         const double pixmanMs = ms[2];
         std::printf("  pixman                   %7.3f ms\n", pixmanMs);
-        std::printf("  ours / pixman            %7.3f (whole frame %.3f)\n", tiled / pixmanMs, whole / pixmanMs);
+        std::printf("  ours / pixman            %7.3f (whole frame %.3f)\n", tiled / pixmanMs,
+                    whole / pixmanMs);
 #endif
-        std::printf("  ours / floor             %7.3f (whole frame %.3f)\n", tiled / floorMs, whole / floorMs);
+        std::printf("  ours / floor             %7.3f (whole frame %.3f)\n", tiled / floorMs,
+                    whole / floorMs);
 
         if (elements) {
             // Each element alone, over the frame as it was left, to see where the time goes.
@@ -152,13 +156,19 @@ int main(int argc, char** argv) {
             "  same frame as pixman: largest channel difference %d, %.3f%% of channels off by more than 3\n",
             maxDiff, 100.0 * double(off) / double(ref.size()));
         if (!pngDir.empty()) {
-            engine::WritePng(pngDir + "/" + (kind == RenderBenchScene::Kind::Game ? "game" : "menu") +
+            engine::WritePng(pngDir + "/" +
+                                 (kind == RenderBenchScene::Kind::Game   ? "game"
+                                  : kind == RenderBenchScene::Kind::Menu ? "menu"
+                                                                         : "game_half") +
                                  "_pixman.png",
                              c_Width, c_Height, ref.data());
         }
 #endif
         if (!pngDir.empty()) {
-            engine::WritePng(pngDir + "/" + (kind == RenderBenchScene::Kind::Game ? "game" : "menu") +
+            engine::WritePng(pngDir + "/" +
+                                 (kind == RenderBenchScene::Kind::Game   ? "game"
+                                  : kind == RenderBenchScene::Kind::Menu ? "menu"
+                                                                         : "game_half") +
                                  "_ours.png",
                              c_Width, c_Height, r.Pixels());
         }

@@ -58,6 +58,16 @@ constexpr std::array<uint16_t, 256> c_Unpremultiply = [] {
     return r;
 }();
 
+// The same as four 16-bit lanes (r, r, r, 256) ready to load: the colour lanes scale, alpha stays.
+constexpr std::array<uint64_t, 256> c_UnpremultiplyLanes = [] {
+    std::array<uint64_t, 256> r{};
+    for (uint32_t a = 0; a < 256; ++a) {
+        const uint64_t m = c_Unpremultiply[a];
+        r[a] = m | m << 16 | m << 32 | uint64_t(256) << 48;
+    }
+    return r;
+}();
+
 // Bilinear blend of four straight texels (p00 p10 on the lower row, p01 p11 above it), weights fu, fv of
 // 0..255. Colours are weighted by alpha, so transparent texels do not darken the edges of a scaled
 // sprite. The vector and the plain version compute exactly the same.
@@ -625,7 +635,8 @@ namespace {
 
 // One column step of the separable bilinear filter: texels of the two source rows, premultiplied unless
 // the texture is opaque, blended vertically with weight fv into four 16-bit channels per texel.
-void VerticalPass(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int count, bool straight, uint16_t* col) {
+void VerticalPass(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int count, bool straight,
+                  uint16_t* col) {
     int t = 0;
 #if ENGINE_RENDER_SSE2
     const __m128i z = _mm_setzero_si128();
@@ -633,7 +644,8 @@ void VerticalPass(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int cou
     const __m128i w0 = _mm_set1_epi16(int16_t(256 - fv)), w1 = _mm_set1_epi16(int16_t(fv));
     const auto premultiply = [&](__m128i x) {
         if (straight) return x;
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         __m128i m = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
         m = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
         return _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, x));
@@ -641,12 +653,14 @@ void VerticalPass(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int cou
     for (; t + 4 <= count; t += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + t * 4));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + t * 4));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(a, z)), w0),
-                                                        _mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(b, z)), w1)),
-                                          8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(a, z)), w0),
-                                                        _mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(b, z)), w1)),
-                                          8);
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(a, z)), w0),
+                                         _mm_mullo_epi16(premultiply(_mm_unpacklo_epi8(b, z)), w1)),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(a, z)), w0),
+                                         _mm_mullo_epi16(premultiply(_mm_unpackhi_epi8(b, z)), w1)),
+                           8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(col + t * 4), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(col + t * 4 + 8), hi);
     }
@@ -681,7 +695,7 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
     if (m_Horizontal.command != &c) {
         m_Horizontal.command = &c;
         m_Horizontal.column.resize(size_t(n));
-        m_Horizontal.weights.resize(size_t(n) * 8);
+        m_Horizontal.weights.resize(size_t(n + 1) / 2 * 16);
         const int64_t period = int64_t(sw) << 16;
         const int64_t step = std::llround(c.uB * 65536.0);
         int64_t u = std::llround((c.uA + double(c.x0) * c.uB - 0.5) * 65536.0);
@@ -697,12 +711,15 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
                 fu = 0;
             }
             m_Horizontal.column[size_t(i)] = t;
-            uint16_t* w = m_Horizontal.weights.data() + size_t(i) * 8;
+            // Weights by pixel pair, as the vector loop loads them: the left weights of pixels i and i + 1,
+            // then their right weights.
+            uint16_t* w = m_Horizontal.weights.data() + size_t(i / 2) * 16 + size_t(i % 2) * 4;
             std::fill_n(w, 4, uint16_t(256 - fu));
-            std::fill_n(w + 4, 4, fu);
+            std::fill_n(w + 8, 4, fu);
             u += step;
             if (c.wrap) {
-                while (u >= period) u -= period;
+                while (u >= period)
+                    u -= period;
             }
         }
     }
@@ -715,30 +732,38 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
     for (; i + 2 <= n; i += 2) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + column[i] * 4));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + column[i + 1] * 4));
-        const __m128i wa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8));
-        const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8 + 8));
+        const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8));
+        const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i * 8 + 8));
         const __m128i left = _mm_unpacklo_epi64(a, b), right = _mm_unpackhi_epi64(a, b);
-        const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_unpacklo_epi64(wa, wb)),
-                                                       _mm_mullo_epi16(right, _mm_unpackhi_epi64(wa, wb))),
-                                         8);
+        const __m128i h =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, wl), _mm_mullo_epi16(right, wr)), 8);
         __m128i result = h;
         if (!straight) {
-            const int16_t ra = int16_t(c_Unpremultiply[uint32_t(_mm_extract_epi16(h, 3))]);
-            const int16_t rb = int16_t(c_Unpremultiply[uint32_t(_mm_extract_epi16(h, 7))]);
-            result = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_set_epi16(256, rb, rb, rb, 256, ra, ra, ra));
+            const uint32_t alphaA = uint32_t(_mm_extract_epi16(h, 3)),
+                           alphaB = uint32_t(_mm_extract_epi16(h, 7));
+            if ((alphaA & alphaB) != 255) {
+                const __m128i ma =
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c_UnpremultiplyLanes[alphaA]));
+                const __m128i mb =
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c_UnpremultiplyLanes[alphaB]));
+                result = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_unpacklo_epi64(ma, mb));
+            }
         }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * 4), _mm_packus_epi16(result, z));
     }
 #endif
     for (; i < n; ++i) {
         const uint16_t* l = col + column[i] * 4;
-        const uint32_t g = weights[i * 8], f = weights[i * 8 + 4];
+        const uint16_t* w = weights + size_t(i / 2) * 16 + size_t(i % 2) * 4;
+        const uint32_t g = w[0], f = w[8];
         uint32_t h[4];
-        for (int k = 0; k < 4; ++k) h[k] = (uint32_t(l[k]) * g + uint32_t(l[k + 4]) * f) >> 8;
+        for (int k = 0; k < 4; ++k)
+            h[k] = (uint32_t(l[k]) * g + uint32_t(l[k + 4]) * f) >> 8;
         uint8_t* o = out + i * 4;
         o[3] = uint8_t(h[3]);
         for (int k = 0; k < 3; ++k) {
-            o[k] = straight ? uint8_t(h[k]) : uint8_t(std::min(255u, ((h[k] << 8) * c_Unpremultiply[h[3]]) >> 16));
+            o[k] = straight ? uint8_t(h[k])
+                            : uint8_t(std::min(255u, ((h[k] << 8) * c_Unpremultiply[h[3]]) >> 16));
         }
     }
 }

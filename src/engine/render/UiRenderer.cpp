@@ -34,9 +34,13 @@ const std::string c_NoEffect;
 // Expired entries of the opaque-texture cache are dropped this often (frames).
 constexpr long long c_PruneInterval = 600;
 
-RectF ToRectF(const Rect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+RectF ToRectF(const Rect& r) {
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
-ColorF ToColorF(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+ColorF ToColorF(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 // The sprite's shape inside the rectangle, placed by the pivot along the axis that has room to spare.
 RectF PreserveAspect(const RectF& r, float spriteW, float spriteH, Vec2 pivot) {
@@ -153,7 +157,8 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
     Context ctx = parent;
     ctx.alpha = (ignoreParents ? 1.0f : parent.alpha) * groups;
     if (!(ctx.alpha > 0.0f)) {
-        for (const auto& child : obj.Children()) WalkHidden(*child, ctx);
+        for (const auto& child : obj.Children())
+            WalkHidden(*child, ctx);
         return;
     }
 
@@ -176,7 +181,8 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
 
     const size_t firstPiece = m_MaskPieces.size();
     const bool masked = maskGraphic && PushMask(obj, *maskGraphic, ctx);
-    for (const auto& child : obj.Children()) Walk(*child, ctx);
+    for (const auto& child : obj.Children())
+        Walk(*child, ctx);
     if (masked) PopMask(firstPiece, parent.depth);
 }
 
@@ -191,7 +197,8 @@ void UiRenderer::WalkHidden(const GameObject& obj, const Context& parent) {
             return;
         }
     }
-    for (const auto& child : obj.Children()) WalkHidden(*child, parent);
+    for (const auto& child : obj.Children())
+        WalkHidden(*child, parent);
 }
 
 bool UiRenderer::SetUpStencil(const Material* m, const Context& ctx, DrawState& st) {
@@ -400,7 +407,8 @@ bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context
         const float sx[4] = {s.src.x0, s.src.x0 + l, s.src.x1 - r, s.src.x1};
         const float sy[4] = {s.src.y0, s.src.y0 + bo, s.src.y1 - t, s.src.y1};
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) add({sx[i], sy[j], sx[i + 1], sy[j + 1]}, {dx[i], dy[j], dx[i + 1], dy[j + 1]});
+            for (int i = 0; i < 3; ++i)
+                add({sx[i], sy[j], sx[i + 1], sy[j + 1]}, {dx[i], dy[j], dx[i + 1], dy[j + 1]});
     } else if (type == ImageType::Filled && image->fillMethod != FillMethod::Radial360) {
         // The part of the picture that a horizontal or vertical fill shows.
         const float amount = image->FillAmount();

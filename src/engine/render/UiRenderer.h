@@ -7,7 +7,8 @@
 // whose fade is 0 is only searched for such groups. What does not reach the screen is not drawn.
 //
 // Elements
-// - Image: simple (preserveAspect keeps the sprite's shape, placed by the pivot), sliced (the sprite's border,
+// - Image: simple (preserveAspect keeps the sprite's shape, placed by the pivot), sliced (the sprite's
+// border,
 //   in UI units), tiled (the sprite at its pixel size in UI units, repeated from the bottom-left corner) and
 //   filled (horizontal, vertical, radial). An image without a sprite is a plain rectangle of its colour.
 // - Text: the label in the element's rectangle, its size in UI units times the element's scale, aligned left,
@@ -21,7 +22,8 @@
 // - "Vector1_A0593EB0" (float): the uncovering dissolve, 0 covered (whole), 1 uncovered (gone).
 // - "_StencilComp" (int): the stencil comparison; 6 draws the element only outside the mask shapes above it.
 //   Without it an element under a mask is drawn only inside it.
-// - effect "tiled_cover": the sprite tiled over the element, shifted by the vector "_Offset" (x, y in units of
+// - effect "tiled_cover": the sprite tiled over the element, shifted by the vector "_Offset" (x, y in units
+// of
 //   one repetition of the texture), whatever the image type. A tiled image also honours "_Offset".
 // - effect "drawing_layer": the texture's painted pixels (alpha > 0) in one colour: the vector "_PaintColor"
 //   when the material has it (its alpha times the element's), else the element's colour.
@@ -51,7 +53,7 @@ class Text;
 class Texture;
 
 class UiRenderer {
-public:
+  public:
     static constexpr const char* c_TiledCoverEffect = "tiled_cover";
     static constexpr const char* c_DrawingLayerEffect = "drawing_layer";
     static constexpr const char* c_PaintColorProperty = "_PaintColor";
@@ -80,12 +82,12 @@ public:
     // headless --screenshot and the script's screenshots.
     static void Install();
 
-private:
+  private:
     struct Context {
         float alpha = 1.0f;
-        int depth = 0;              // masks above (the stencil value inside all of them)
-        bool shaped = false;        // some mask above is not a plain rectangle: the stencil must be tested
-        std::optional<RectF> clip;  // the intersection of the rectangles of the masks above
+        int depth = 0;             // masks above (the stencil value inside all of them)
+        bool shaped = false;       // some mask above is not a plain rectangle: the stencil must be tested
+        std::optional<RectF> clip; // the intersection of the rectangles of the masks above
     };
     struct MaskPiece {
         PixelView tex;

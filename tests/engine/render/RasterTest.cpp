@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,6 +66,26 @@ TEST(RasterImage, BilinearInterpolatesAndClampsAtTheSpriteEdge) {
     const int want[4] = {0, 64, 191, 255};
     for (int x = 0; x < 4; ++x)
         EXPECT_NEAR(At(r, x, 0)[0], want[x], 1) << x;
+}
+
+TEST(RasterImage, BilinearMinifiedAndMagnifiedFollowTheTexels) {
+    // A ramp of 64 texels, shrunk to 8 pixels (the per-pixel filter) and stretched to 200 (two passes).
+    TestTexture ramp(64, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 64; ++x)
+            ramp.Set(x, y, {uint8_t(x * 4), 0, 0, 255});
+    for (int width : {8, 200}) {
+        Raster r = BlackRaster(width, 1);
+        r.DrawImage(ramp.View(true), ramp.Full(), RectF::FromSize(0, 0, float(width), 1), DrawState{});
+        r.Flush();
+        for (int x = 0; x < width; ++x) {
+            // The texel under the pixel centre, give or take the blend with its neighbour.
+            const float u = (float(x) + 0.5f) * 64.0f / float(width) - 0.5f;
+            const float want = std::clamp(u, 0.0f, 63.0f) * 4.0f;
+            EXPECT_NEAR(At(r, x, 0)[0], want, 2.0f) << "width " << width << " x " << x;
+            EXPECT_EQ(At(r, x, 0)[3], 255);
+        }
+    }
 }
 
 TEST(RasterImage, BilinearDoesNotDarkenTowardsTransparentTexels) {

@@ -1,6 +1,7 @@
 #pragma once
-// A booted world with an empty scene on a tiny screen where one UI unit is one pixel, a renderer that clears to
-// black, and helpers to build textures and elements and to compare frames with pictures drawn in characters.
+// A booted world with an empty scene on a tiny screen where one UI unit is one pixel, a renderer that clears
+// to black, and helpers to build textures and elements and to compare frames with pictures drawn in
+// characters.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,7 +25,7 @@ using namespace engine;
 using raster_test::Rgba;
 
 class UiRenderFixture : public ::testing::Test {
-public:
+  public:
     static constexpr int c_Size = 8;
 
     void SetUp() override { BootWorld(c_Size, c_Size); }
@@ -48,7 +49,8 @@ public:
         m_Renderer.SetBackground({0, 0, 0, 1});
     }
 
-    // An object whose rectangle is (x, y, w, h) from its parent's bottom-left corner (the screen's at top level).
+    // An object whose rectangle is (x, y, w, h) from its parent's bottom-left corner (the screen's at top
+    // level).
     static GameObject* Box(const std::string& name, float x, float y, float w, float h,
                            GameObject* parent = nullptr) {
         GameObject* go = GameObject::Create(name, parent);
@@ -92,9 +94,9 @@ public:
     // '.' black (the background), R G B W Y C M opaque colours, '_' transparent, 'r' half-transparent red.
     static const std::map<char, Rgba>& Palette() {
         static const std::map<char, Rgba> p = {
-            {'.', {0, 0, 0, 255}},       {'R', {255, 0, 0, 255}},   {'G', {0, 255, 0, 255}},
-            {'B', {0, 0, 255, 255}},     {'W', {255, 255, 255, 255}}, {'Y', {255, 255, 0, 255}},
-            {'C', {0, 255, 255, 255}},   {'M', {255, 0, 255, 255}}, {'_', {0, 0, 0, 0}},
+            {'.', {0, 0, 0, 255}},     {'R', {255, 0, 0, 255}},     {'G', {0, 255, 0, 255}},
+            {'B', {0, 0, 255, 255}},   {'W', {255, 255, 255, 255}}, {'Y', {255, 255, 0, 255}},
+            {'C', {0, 255, 255, 255}}, {'M', {255, 0, 255, 255}},   {'_', {0, 0, 0, 0}},
             {'r', {255, 0, 0, 128}},
         };
         return p;
@@ -122,7 +124,8 @@ public:
             got += row + "\n";
         }
         std::string want;
-        for (const std::string& row : rowsTopDown) want += row + "\n";
+        for (const std::string& row : rowsTopDown)
+            want += row + "\n";
         EXPECT_EQ(got, want);
     }
 
