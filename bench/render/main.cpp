@@ -1,5 +1,5 @@
 // Render benchmark: times our renderer on representative frames against pixman and a memcpy of the frame.
-//   bench_render [--frames N] [--band ROWS] [--sweep] [--png DIR]
+//   bench_render [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR]
 // Without pixman (a web build) it times our renderer and the memcpy only.
 #include "RenderBenchScene.h"
 #if MEMODRAW_BENCH_HAS_PIXMAN
@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/render/Png.h"
+#include "engine/render/SpanBlend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--band" && i + 1 < argc) {
             band = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--sse2") {
+            engine::SpanBlend::SetWideVectors(false); // as a build without AVX2 (the web) would blend
         } else if (a == "--elements") {
             elements = true;
         } else if (a == "--sweep") {
@@ -66,14 +69,16 @@ int main(int argc, char** argv) {
         } else if (a == "--png" && i + 1 < argc) {
             pngDir = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--band ROWS] [--sweep] [--elements] [--png DIR]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR]\n",
                          argv[0]);
             return 2;
         }
     }
 
     const double memcpyMs = TimeMemcpy(frames * 2);
-    std::printf("render benchmark %dx%d, median of %d frames\n", c_Width, c_Height, frames);
+    std::printf("render benchmark %dx%d, median of %d frames, %s kernels\n", c_Width, c_Height, frames,
+                engine::SpanBlend::WideVectors() ? "AVX2" : "SSE2 or plain");
     std::printf("memcpy of one frame (%.1f MB): %.3f ms\n", c_Width * c_Height * 4 / 1e6, memcpyMs);
 
     for (auto kind : {RenderBenchScene::Kind::Game, RenderBenchScene::Kind::Menu,

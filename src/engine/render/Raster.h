@@ -24,6 +24,13 @@
 // of a recorded draw must therefore stay alive and unchanged until Flush(). Draws that cannot show (fully
 // transparent, outside the framebuffer or the clip, empty) are dropped when they are recorded, and draws
 // that a later opaque draw covers completely are left out when flushing.
+//
+// Speed
+// - Mark fully opaque textures (PixelView::opaque): their untinted draws become row copies, and they can
+//   hide what lies under them.
+// - Unscaled, pixel-aligned draws read texels directly and cost about what a blend costs. Scaled draws
+//   cost more: Filter::Nearest about twice a blend, Filter::Bilinear (the default) about four to five
+//   times. Choose Nearest where a blocky look is fine (drawing layers, whose pixels are painted squares).
 #include "engine/render/DrawState.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
