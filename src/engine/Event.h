@@ -41,14 +41,19 @@ public:
     }
 
     // Removes every entry added for this object.
+    // Both mark first and compact once at the end: compacting inside the loop would skip entries.
     void RemoveOwner(const void* owner) {
+        ++m_Depth;
         for (auto& e : m_Entries)
             if (!e.removed && e.owner == owner) MarkRemoved(e);
+        if (--m_Depth == 0 && m_Dead > 0) Compact();
     }
 
     void RemoveAll() {
+        ++m_Depth;
         for (auto& e : m_Entries)
             if (!e.removed) MarkRemoved(e);
+        if (--m_Depth == 0 && m_Dead > 0) Compact();
     }
 
     template <class T> bool Contains(T* owner, void (T::*method)(Args...)) const {

@@ -23,6 +23,9 @@ namespace {
 std::string FixedDigits(double v, const std::string& spec) {
     auto dot = spec.find('.');
     int digits = dot == std::string::npos ? 0 : int(spec.size() - dot - 1);
+    // Halves round away from zero (87.25 -> "87.3"), as people read them; printf alone rounds them to even.
+    const double scale = std::pow(10.0, digits);
+    if (std::isfinite(v) && std::fabs(v * scale) < 1e15) v = std::round(v * scale) / scale;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", digits, v);
     return buf;

@@ -125,10 +125,12 @@ void GameObject::PropagateActive(bool wasActive) {
     bool nowActive = ActiveInHierarchy();
     if (wasActive == nowActive || m_IsTemplate) return;
     // Walk the part of the tree whose effective state changes: children that are off themselves stay off.
-    std::vector<GameObject*> stack{this};
+    // Shared pointers: between frames a callback may destroy an object that is still waiting on the stack.
+    std::vector<std::shared_ptr<GameObject>> stack{std::static_pointer_cast<GameObject>(shared_from_this())};
     while (!stack.empty()) {
-        GameObject* o = stack.back();
+        std::shared_ptr<GameObject> o = std::move(stack.back());
         stack.pop_back();
+        if (o->IsDestroyed()) continue;
         for (size_t i = 0; i < o->m_Components.size(); ++i) {
             Component* c = o->m_Components[i].get();
             if (c->IsDestroyed() || !c->m_Awoken) continue;
@@ -146,7 +148,7 @@ void GameObject::PropagateActive(bool wasActive) {
             }
         }
         for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
-            if ((*it)->m_ActiveSelf) stack.push_back(it->get());
+            if ((*it)->m_ActiveSelf) stack.push_back(*it);
     }
 }
 
@@ -170,6 +172,7 @@ int GameObject::SceneIndex() const {
 }
 
 void GameObject::AttachComponent(std::shared_ptr<Component> c) {
+    std::shared_ptr<Component> keep = c; // between frames, Awake may destroy it at once
     Component* raw = c.get();
     raw->m_Owner = this;
     m_Components.push_back(std::move(c));

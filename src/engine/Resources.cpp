@@ -53,9 +53,26 @@ void EnsureBuiltins() {
     RegisterBuiltinComponentFactories();
 }
 
+// The "name" of a node, or the fallback when it has none that is text (value() would throw on other types).
+std::string NodeName(const nlohmann::json& desc, const std::string& fallback) {
+    auto it = desc.find("name");
+    return it != desc.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// Four numbers under key ("rect", "border"); false when missing or not four numbers, so content cannot throw.
+bool ReadFour(const nlohmann::json& meta, const char* key, float (&out)[4]) {
+    auto it = meta.find(key);
+    if (it == meta.end() || !it->is_array() || it->size() != 4) return false;
+    for (auto& v : *it)
+        if (!v.is_number()) return false;
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = (*it)[i].get<float>();
+    return true;
+}
+
 std::shared_ptr<GameObject> BuildTemplateFromJson(const std::string& name, const nlohmann::json& desc) {
     EnsureBuiltins();
-    auto root = GameObject::CreateTemplate(desc.value("name", name));
+    auto root = GameObject::CreateTemplate(NodeName(desc, name));
     ComponentFactory::BuildNode(*root, desc);
     return root;
 }
@@ -125,14 +142,9 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& name) {
     if (!tex) return nullptr;
     auto sprite = Sprite::Create(tex, {}, name);
     if (auto meta = ReadJson(PathOf("images", name, ".json"))) {
-        if (meta->contains("rect") && (*meta)["rect"].is_array() && (*meta)["rect"].size() == 4) {
-            auto& r = (*meta)["rect"];
-            sprite->rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
-        }
-        if (meta->contains("border") && (*meta)["border"].is_array() && (*meta)["border"].size() == 4) {
-            auto& b = (*meta)["border"];
-            sprite->border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
-        }
+        float v[4];
+        if (ReadFour(*meta, "rect", v)) sprite->rect = {v[0], v[1], v[2], v[3]};
+        if (ReadFour(*meta, "border", v)) sprite->border = {v[0], v[1], v[2], v[3]};
     }
     c.sprites[name] = sprite;
     return sprite;
@@ -147,7 +159,10 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
         root = GameObject::CreateTemplate(name);
         b->second(*root);
     } else if (auto j = ReadJson(PathOf("templates", name, ".json"))) {
-        root = BuildTemplateFromJson(name, *j);
+        if (j->is_object())
+            root = BuildTemplateFromJson(name, *j);
+        else
+            Log::Error("Resources: not an object template: " + PathOf("templates", name, ".json").string());
     }
     if (!root) return nullptr;
     c.templates[name] = root;
@@ -160,6 +175,10 @@ GameObject* Resources::LoadParticles(const std::string& name) {
     if (auto it = c.particles.find(name); it != c.particles.end()) return it->second.get();
     auto j = ReadJson(PathOf("particles", name, ".json"));
     if (!j) return nullptr;
+    if (!j->is_object()) {
+        Log::Error("Resources: not a particle template: " + PathOf("particles", name, ".json").string());
+        return nullptr;
+    }
     // A particle file describes the system itself; wrap it as a node with one ParticleSystem component.
     nlohmann::json node = {{"name", name}, {"components", nlohmann::json::array()}};
     nlohmann::json ps = *j;
@@ -210,7 +229,9 @@ Component* ComponentFactory::Create(const std::string& type, GameObject& owner, 
 
 namespace {
 Vec2 V2(const nlohmann::json& j, const char* key, Vec2 def) {
-    if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2) return def;
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2 || !j[key][0].is_number() ||
+        !j[key][1].is_number())
+        return def;
     return {j[key][0].get<float>(), j[key][1].get<float>()};
 }
 } // namespace
@@ -233,7 +254,7 @@ void ComponentFactory::BuildNode(GameObject& node, const nlohmann::json& desc) {
     if (desc.contains("children") && desc["children"].is_array())
         for (auto& ch : desc["children"]) {
             if (!ch.is_object()) continue;
-            GameObject* child = GameObject::Create(ch.value("name", std::string("Child")), &node);
+            GameObject* child = GameObject::Create(NodeName(ch, "Child"), &node);
             BuildNode(*child, ch);
         }
     if (desc.contains("active") && desc["active"].is_boolean()) node.SetActive(desc["active"].get<bool>());

@@ -64,12 +64,18 @@ LocalDateTime LocalDateTime::FromSeconds(double s) {
 bool LocalDateTime::Parse(const std::string& text, LocalDateTime& out) {
     LocalDateTime t;
     char sep = 0;
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &t.year, &t.month, &t.day, &sep, &t.hour, &t.minute,
-                        &t.second);
-    if (n != 7 || (sep != 'T' && sep != ' ')) return false;
+    int used = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &sep, &t.hour,
+                        &t.minute, &t.second, &used);
+    // Nothing may follow: a zone suffix would otherwise be dropped silently.
+    if (n != 7 || size_t(used) != text.size() || (sep != 'T' && sep != ' ')) return false;
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59 ||
         t.hour < 0 || t.minute < 0 || t.second < 0)
         return false;
+    // A day the month does not have (Feb 30) would roll over into the next month.
+    static const int c_DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    if (t.day > c_DaysInMonth[t.month - 1] + (t.month == 2 && leap ? 1 : 0)) return false;
     out = t;
     return true;
 }

@@ -91,6 +91,22 @@ void Kill(RoutineState* r) {
 }
 
 void DestroyTree(GameObject* o);
+void CarryOutDestroys();
+
+// Between frames a destroy is carried out at once, except while the engine is calling components back: then
+// it waits until the last callback is done, so that no component goes away in the middle of another's
+// callback.
+struct OutsideFrameCallbacks {
+    OutsideFrameCallbacks() : m_Idle(S().phase == World::Phase::Idle) {
+        if (m_Idle) S().phase = World::Phase::Load;
+    }
+    ~OutsideFrameCallbacks() {
+        if (!m_Idle) return;
+        S().phase = World::Phase::Idle;
+        CarryOutDestroys();
+    }
+    bool m_Idle;
+};
 
 void DestroyComponentNow(Component* c) {
     if (c->IsDestroyed()) return;
@@ -167,6 +183,7 @@ void Application::SetPaused(bool paused) {
     auto& s = S();
     if (s.paused == paused) return;
     s.paused = paused;
+    OutsideFrameCallbacks dispatch;
     const size_t n = s.components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = s.components[i];
@@ -269,6 +286,7 @@ void World::EndBuild() {
 }
 
 void World::AwakenAndEnable(GameObject* root) {
+    OutsideFrameCallbacks dispatch;
     std::vector<Component*> list;
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
@@ -312,6 +330,16 @@ void DoLoad(int index) {
     for (auto& r : oldRoots)
         if (!r->IsDestroyed() && r->InternalSceneTag() != -2) World::DestroyNow(r.get());
 }
+
+void CarryOutDestroys() {
+    auto& s = S();
+    while (!s.destroyQueue.empty()) {
+        auto q = std::move(s.destroyQueue);
+        s.destroyQueue.clear();
+        for (auto& w : q)
+            if (auto p = w.lock()) World::DestroyNow(p.get());
+    }
+}
 } // namespace
 
 void World::Boot(int firstScene) {
@@ -322,7 +350,11 @@ void World::Boot(int firstScene) {
         return;
     }
     s.booted = true;
-    BuildScene(firstScene);
+    {
+        // A destroy or a load asked for while the scene is built waits until the build is done.
+        OutsideFrameCallbacks dispatch;
+        BuildScene(firstScene);
+    }
     auto ops = s.startupOps; // once per launch
     for (auto& op : ops) op();
 }
@@ -447,6 +479,7 @@ void World::Frame(float dt, const PointerState& pointer) {
 void World::LoadPendingNow() {
     auto& s = S();
     if (s.pendingLoad < 0) return;
+    OutsideFrameCallbacks dispatch;
     auto prev = s.phase;
     s.phase = Phase::Load;
     int index = s.pendingLoad;

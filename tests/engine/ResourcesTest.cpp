@@ -1,0 +1,160 @@
+// Named resources: missing names, names that try to be paths, sprites with sidecars, and damaged content.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/EngineFixture.h"
+#include "engine/Log.h"
+#include "engine/render/Png.h"
+
+using namespace engine;
+using namespace enginetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ResourceFiles : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        m_Previous = Resources::AssetsRoot();
+        m_Dir = fs::temp_directory_path() / ("memodraw-resources-" + std::to_string(::getpid()));
+        fs::remove_all(m_Dir);
+        fs::create_directories(Assets() / "data");
+        Resources::SetAssetsRoot(Assets());
+    }
+    void TearDown() override {
+        Resources::SetAssetsRoot(m_Previous);
+        fs::remove_all(m_Dir);
+        EngineFixture::TearDown();
+    }
+    fs::path Assets() const { return m_Dir / "assets"; }
+    void Write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    // A w x h image whose pixel (x, y) is (x, y, 7, 255).
+    void WriteImage(const std::string& name, int w, int h) {
+        std::vector<uint8_t> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px.insert(px.end(), {uint8_t(x), uint8_t(y), 7, 255});
+        fs::create_directories(Assets() / "images");
+        ASSERT_TRUE(WritePng((Assets() / "images" / (name + ".png")).string(), w, h, px.data()));
+    }
+
+    fs::path m_Dir, m_Previous;
+};
+
+using Loader = std::function<bool(const std::string&)>; // true when something was found
+const std::pair<const char*, Loader> c_Loaders[] = {
+    {"data", [](const std::string& n) { return Resources::LoadData(n) != nullptr; }},
+    {"settings", [](const std::string& n) { return Resources::LoadSettings(n) != nullptr; }},
+    {"texture", [](const std::string& n) { return Resources::LoadTexture(n) != nullptr; }},
+    {"sprite", [](const std::string& n) { return Resources::LoadSprite(n) != nullptr; }},
+    {"template", [](const std::string& n) { return Resources::LoadTemplate(n) != nullptr; }},
+    {"particles", [](const std::string& n) { return Resources::LoadParticles(n) != nullptr; }},
+};
+
+} // namespace
+
+TEST_F(ResourceFiles, AMissingNameGivesNothingAndNoLogLine) {
+    LogCapture log;
+    for (auto& [kind, load] : c_Loaders)
+        EXPECT_FALSE(load("Missing")) << kind;
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ResourceFiles, NamesThatLookLikePathsFindNothingEvenWhereAFileIsThere) {
+    // Files that each name would reach if it were taken as a path.
+    Write(Assets() / "x.json", "{}");
+    Write(Assets() / "data" / "a" / "b.json", "{}");
+    Write(Assets() / "data" / "a\\b.json", "{}");
+    Write(Assets() / "data" / "C:x.json", "{}");
+    Write(Assets() / "data" / "~x.json", "{}");
+    Write(Assets() / "data" / "...json", "{}");
+    Write(Assets() / "data" / "Real.json", R"({"ok": true})");
+    Resources::AddData("in/code", {{"ok", true}});
+
+    LogCapture log;
+    for (const char* name : {"../x", "a/b", "a\\b", "/etc/passwd", "C:x", "~x", "..", "", "in/code"}) {
+        EXPECT_FALSE(Resources::IsValidName(name)) << name;
+        EXPECT_FALSE(Resources::HasFile("data", name, ".json")) << name;
+        for (auto& [kind, load] : c_Loaders)
+            EXPECT_FALSE(load(name)) << kind << " " << name;
+    }
+    EXPECT_TRUE(log.Lines().empty());
+
+    auto real = Resources::LoadData("Real");
+    ASSERT_NE(real, nullptr);
+    EXPECT_TRUE((*real)["ok"].get<bool>());
+    EXPECT_EQ(Resources::LoadData("Real"), real) << "loaded once, kept";
+}
+
+TEST_F(ResourceFiles, SpritesTakeTheirRectangleAndBorderFromAJsonSidecar) {
+    struct Case {
+        const char* name;
+        const char* sidecar; // nullptr: none
+        Rect rect;
+        Vec4 border;
+    };
+    const Case cases[] = {
+        {"Plain", nullptr, {0, 0, 8, 4}, {}},
+        {"Frame", R"({"border": [1, 0, 2, 3]})", {0, 0, 8, 4}, {1, 0, 2, 3}},
+        {"Cut", R"({"rect": [2, 1, 4, 3], "border": [1, 1, 1, 1]})", {2, 1, 4, 3}, {1, 1, 1, 1}},
+        // Damaged sidecars leave the defaults rather than stop the game.
+        {"BadValues", R"({"rect": ["a", 1, 2, 3], "border": [1, null, 2, 3]})", {0, 0, 8, 4}, {}},
+        {"BadShape", R"({"rect": 5, "border": [1, 2]})", {0, 0, 8, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        WriteImage(c.name, 8, 4);
+        if (c.sidecar) Write(Assets() / "images" / (std::string(c.name) + ".json"), c.sidecar);
+        std::shared_ptr<Sprite> sprite;
+        ASSERT_NO_THROW(sprite = Resources::LoadSprite(c.name)) << c.name;
+        ASSERT_NE(sprite, nullptr) << c.name;
+        EXPECT_EQ(sprite->rect, c.rect) << c.name;
+        EXPECT_EQ(sprite->border, c.border) << c.name;
+        ASSERT_NE(sprite->texture, nullptr);
+        EXPECT_EQ(sprite->texture->width(), 8);
+        EXPECT_EQ(sprite->texture->height(), 4);
+        // Rows from the bottom up: pixel (x, y) at x + y * width.
+        EXPECT_EQ(sprite->texture->Pixels()[3 + 2 * 8], (Color32{3, 2, 7, 255})) << c.name;
+    }
+}
+
+TEST_F(ResourceFiles, DamagedFilesGiveNothingOrDefaultsWithoutStoppingTheGame) {
+    Write(Assets() / "data" / "Broken.json", "{ not json");
+    {
+        LogCapture log;
+        EXPECT_EQ(Resources::LoadData("Broken"), nullptr);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("Broken.json"), std::string::npos) << log.Errors()[0];
+    }
+
+    Write(Assets() / "templates" / "Panel.json",
+          R"({"name": "Panel", "rect": {"size": [10, 20]}, "children": [{"name": "Kid", "active": false}]})");
+    GameObject* panel = Resources::LoadTemplate("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Name(), "Panel");
+    EXPECT_TRUE(panel->IsTemplate());
+    EXPECT_EQ(panel->GetRectTransform().sizeDelta, (Vec2{10, 20}));
+    ASSERT_NE(panel->FindChild("Kid"), nullptr);
+    EXPECT_FALSE(panel->FindChild("Kid")->ActiveSelf());
+
+    Write(Assets() / "templates" / "List.json", "[1, 2]");
+    Write(Assets() / "templates" / "Odd.json",
+          R"({"name": 5, "rect": {"size": ["a", 1], "pos": [1]}, "children": [{"name": false}]})");
+    Write(Assets() / "particles" / "Spark.json", "[1]");
+    GameObject* odd = nullptr;
+    LogCapture log;
+    ASSERT_NO_THROW(EXPECT_EQ(Resources::LoadTemplate("List"), nullptr));
+    ASSERT_NO_THROW(odd = Resources::LoadTemplate("Odd"));
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->Name(), "Odd");
+    EXPECT_EQ(odd->GetRectTransform().sizeDelta, (Vec2{100, 100}));
+    EXPECT_EQ(odd->ChildCount(), 1);
+    ASSERT_NO_THROW(EXPECT_EQ(Resources::LoadParticles("Spark"), nullptr));
+    EXPECT_EQ(log.Errors().size(), 2u) << "one line for each file that is not an object";
+}
