@@ -202,9 +202,14 @@ const std::vector<Component*>& World::AllComponents() { return S().components; }
 
 std::vector<GameObject*> World::RootObjects() {
     std::vector<GameObject*> out;
+    RootObjects(out);
+    return out;
+}
+
+void World::RootObjects(std::vector<GameObject*>& out) {
+    out.clear();
     for (auto& r : S().roots)
         if (!r->IsDestroyed()) out.push_back(r.get());
-    return out;
 }
 
 void World::RegisterComponent(Component* c) {

@@ -84,6 +84,8 @@ public:
     static const std::vector<Component*>& AllComponents();
     // Top-level objects of the loaded scene and the survivors, in creation order.
     static std::vector<GameObject*> RootObjects();
+    // The same into a vector the caller keeps, so that a per-frame walk allocates nothing.
+    static void RootObjects(std::vector<GameObject*>& out);
 
     // Internal (used by Object, GameObject, Component and routines).
     static void RegisterComponent(Component* c);

@@ -934,7 +934,8 @@ void Raster::MarkHidden() {
     // Colour draws that a later opaque draw covers completely cannot show (a picture under an opaque
     // cover, everything before a clear). Stencil work always runs.
     m_Hidden.assign(m_Commands.size(), 0);
-    std::vector<size_t> covers;
+    std::vector<size_t>& covers = m_Covers; // kept from frame to frame: no allocation once it is big enough
+    covers.clear();
     for (size_t i = 0; i < m_Commands.size(); ++i)
         if (CoversOpaquely(m_Commands[i])) covers.push_back(i);
     if (covers.empty()) return;

@@ -7,7 +7,6 @@
 #include "engine/Object.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
-#include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -96,11 +95,6 @@ UiRenderer::UiRenderer() = default;
 UiRenderer& UiRenderer::Instance() {
     static UiRenderer s_Renderer;
     return s_Renderer;
-}
-
-void UiRenderer::Install() {
-    platform::SetDrawFrame(
-        [](std::vector<uint8_t>& rgba, int width, int height) { Instance().DrawFrame(rgba, width, height); });
 }
 
 void UiRenderer::DrawFrame(std::vector<uint8_t>& rgba, int width, int height) {

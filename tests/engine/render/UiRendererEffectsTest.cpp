@@ -7,6 +7,10 @@
 
 using namespace uirender_test;
 
+class UiRenderMaterial : public UiRenderFixture {};
+class UiRenderStencil : public UiRenderFixture {};
+class UiRenderParticles : public UiRenderFixture {};
+
 namespace {
 
 const Rgba c_BlackPx{0, 0, 0, 255};
@@ -33,7 +37,7 @@ Mask* Hole(float x, float y, float w, float h, GameObject* parent = nullptr,
 
 } // namespace
 
-TEST_F(UiRenderFixture, UiRenderMaterialMainTexReplacesTheSprite) {
+TEST_F(UiRenderMaterial, MainTexReplacesTheSprite) {
     Image* img = ImageBox("background", 0, 0, 2, 2, c_White);
     img->SetSprite(MakeSprite({"RR", "RR"}));
     img->material()->SetTexture(Effects::c_MainTexProperty, MakeTexture({"GB", "GB"}));
@@ -46,7 +50,7 @@ TEST_F(UiRenderFixture, UiRenderMaterialMainTexReplacesTheSprite) {
     EXPECT_EQ(At(5, 0), (Rgba{0, 255, 255, 255}));
 }
 
-TEST_F(UiRenderFixture, UiRenderMaterialTiledCoverOffsetsJoinTilesIntoOnePattern) {
+TEST_F(UiRenderMaterial, TiledCoverOffsetsJoinTilesIntoOnePattern) {
     // Four 2 x 1 tiles in two rows under one 4 x 2 pattern, each shifted by its place in the grid the way the
     // level cards do it: (tile width / pattern width * column, -(tile height / pattern height * row)).
     BootWorld(4, 2);
@@ -72,7 +76,7 @@ TEST_F(UiRenderFixture, UiRenderMaterialTiledCoverOffsetsJoinTilesIntoOnePattern
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderMaterialTiledCoverIgnoresTheImageType) {
+TEST_F(UiRenderMaterial, TiledCoverIgnoresTheImageType) {
     BootWorld(4, 2);
     Image* cover = ImageBox("cover", 0, 0, 4, 2, c_White);
     cover->SetSprite(MakeSprite({"RG", "BW"}));
@@ -86,7 +90,7 @@ TEST_F(UiRenderFixture, UiRenderMaterialTiledCoverIgnoresTheImageType) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderMaterialUncoverGoesFromCoveredToGone) {
+TEST_F(UiRenderMaterial, UncoverGoesFromCoveredToGone) {
     ImageBox("picture", 0, 0, 8, 8, c_Green);
     Image* cover = ImageBox("cover", 0, 0, 8, 8, c_Red);
     Material* m = cover->material();
@@ -105,7 +109,7 @@ TEST_F(UiRenderFixture, UiRenderMaterialUncoverGoesFromCoveredToGone) {
     EXPECT_EQ(raster_test::CountNot(m_Renderer.GetRaster(), c_GreenPx), 0);
 }
 
-TEST_F(UiRenderFixture, UiRenderMaterialAlphaMultipliesTheElementAndTheGroupFade) {
+TEST_F(UiRenderMaterial, AlphaMultipliesTheElementAndTheGroupFade) {
     Image* alone = ImageBox("alone", 0, 0, 4, 8, c_White);
     alone->material()->SetFloat(Effects::c_AlphaProperty, 0.5f);
     GameObject* group = Box("group", 4, 0, 4, 8);
@@ -120,7 +124,7 @@ TEST_F(UiRenderFixture, UiRenderMaterialAlphaMultipliesTheElementAndTheGroupFade
     EXPECT_NEAR(At(0, 0)[1], 128, 1); // the red one under it is not drawn at all
 }
 
-TEST_F(UiRenderFixture, UiRenderStencilPairDrawsTheOverlayEverywhereButTheHole) {
+TEST_F(UiRenderStencil, PairDrawsTheOverlayEverywhereButTheHole) {
     Mask* hole = Hole(2, 2, 3, 3);
     // The overlay's background: under the hole in the hierarchy, spanning the screen, drawn outside the hole.
     Image* overlay = ImageBox("background", -2, -2, 8, 8, c_Red, hole->gameObject());
@@ -149,7 +153,7 @@ TEST_F(UiRenderFixture, UiRenderStencilPairDrawsTheOverlayEverywhereButTheHole) 
         ASSERT_EQ(r.StencilPlane()[i], 0) << i;
 }
 
-TEST_F(UiRenderFixture, UiRenderStencilFollowsTheMaskSpritesShape) {
+TEST_F(UiRenderStencil, FollowsTheMaskSpritesShape) {
     Mask* hole = Hole(2, 2, 4, 4, nullptr,
                       MakeSprite({
                           "_WW_",
@@ -174,7 +178,7 @@ TEST_F(UiRenderFixture, UiRenderStencilFollowsTheMaskSpritesShape) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderStencilSlicedHoleKeepsItsCornersOut) {
+TEST_F(UiRenderStencil, SlicedHoleKeepsItsCornersOut) {
     Mask* hole = Hole(1, 2, 6, 4, nullptr,
                       MakeSprite(
                           {
@@ -198,7 +202,7 @@ TEST_F(UiRenderFixture, UiRenderStencilSlicedHoleKeepsItsCornersOut) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderStencilNestedMasksDrawInsideBoth) {
+TEST_F(UiRenderStencil, NestedMasksDrawInsideBoth) {
     Mask* outer = Hole(0, 0, 6, 6);
     Mask* inner = Hole(3, 3, 5, 5, outer->gameObject()); // reaches past the outer mask
     ImageBox("background", -3, -3, 8, 8, c_Red, inner->gameObject())->SetMaterial(OutsideMasks());
@@ -217,7 +221,7 @@ TEST_F(UiRenderFixture, UiRenderStencilNestedMasksDrawInsideBoth) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderDrawingLayerShowsThePaintedAreaInOneColour) {
+TEST_F(UiRenderMaterial, DrawingLayerShowsThePaintedAreaInOneColour) {
     ImageBox("cover", 0, 0, 8, 8, c_Green)->SetSprite(MakeSprite({"GG", "GG"}));
     // The layer's texture holds the grade colours where the player painted.
     auto layerTex = std::make_shared<Texture>(8, 8);
@@ -259,7 +263,7 @@ TEST_F(UiRenderFixture, UiRenderDrawingLayerShowsThePaintedAreaInOneColour) {
     EXPECT_EQ(At(0, 0), c_GreenPx);
 }
 
-TEST_F(UiRenderFixture, UiRenderTextureChangesReachTheNextFrame) {
+TEST_F(UiRenderMaterial, TextureChangesReachTheNextFrame) {
     // An opaque texture may be drawn as a plain copy; once it has a transparent pixel it must be blended.
     auto tex = MakeTexture({"RR", "RR"});
     ImageBox("picture", 0, 0, 2, 2, c_White)->SetSprite(Sprite::Create(tex));
@@ -276,7 +280,7 @@ TEST_F(UiRenderFixture, UiRenderTextureChangesReachTheNextFrame) {
     EXPECT_EQ(At(0, 1), c_RedPx);
 }
 
-TEST_F(UiRenderFixture, UiRenderParticlesAreSquaresAtTheirPositionsTintedAndFaded) {
+TEST_F(UiRenderParticles, AreSquaresAtTheirPositionsTintedAndFaded) {
     GameObject* group = Box("group", 0, 0, 8, 8);
     GameObject* emitter = Box("emitter", 3, 3, 0, 0, group);
     ParticleSettings settings;

@@ -6,7 +6,11 @@
 
 using namespace uirender_test;
 
-TEST_F(UiRenderFixture, UiRenderOrderChildOverParentAndLaterSiblingOverEarlier) {
+class UiRenderOrder : public UiRenderFixture {};
+class UiRenderGroups : public UiRenderFixture {};
+class UiRenderImage : public UiRenderFixture {};
+
+TEST_F(UiRenderOrder, ChildOverParentAndLaterSiblingOverEarlier) {
     Image* parent = ImageBox("parent", 0, 0, 6, 6, c_Red);
     ImageBox("child", 1, 1, 3, 3, c_Green, parent->gameObject());
     ImageBox("second child", 3, 3, 3, 2, c_Blue, parent->gameObject()); // later sibling: over the first child
@@ -25,7 +29,7 @@ TEST_F(UiRenderFixture, UiRenderOrderChildOverParentAndLaterSiblingOverEarlier) 
     EXPECT_EQ(m_Renderer.ElementsDrawn(), 4);
 }
 
-TEST_F(UiRenderFixture, UiRenderOrderSurvivorsOfASceneLoadAreDrawn) {
+TEST_F(UiRenderOrder, SurvivorsOfASceneLoadAreDrawn) {
     SceneManager::RegisterScene(1, [] { ImageBox("new scene", 0, 0, 8, 8, c_Blue); });
     ImageBox("old scene", 0, 0, 8, 8, c_Red);
     Image* survivor = ImageBox("survivor", 2, 2, 2, 2, c_Green);
@@ -42,7 +46,7 @@ TEST_F(UiRenderFixture, UiRenderOrderSurvivorsOfASceneLoadAreDrawn) {
     EXPECT_EQ(At(0, 0), (Rgba{0, 0, 0, 255}));
 }
 
-TEST_F(UiRenderFixture, UiRenderGroupFadesMultiplyDownTheTree) {
+TEST_F(UiRenderGroups, GroupFadesMultiplyDownTheTree) {
     GameObject* outer = Box("outer", 0, 0, 8, 8);
     outer->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
     GameObject* inner = Box("inner", 0, 0, 8, 8, outer);
@@ -57,7 +61,7 @@ TEST_F(UiRenderFixture, UiRenderGroupFadesMultiplyDownTheTree) {
     EXPECT_EQ(At(5, 5)[3], 255);
 }
 
-TEST_F(UiRenderFixture, UiRenderGroupIgnoringItsParentsShowsUnderAnInvisibleGroup) {
+TEST_F(UiRenderGroups, GroupIgnoringItsParentsShowsUnderAnInvisibleGroup) {
     GameObject* hidden = Box("hidden", 0, 0, 8, 8);
     hidden->AddComponent<CanvasGroup>()->SetAlpha(0.0f);
     ImageBox("faded out", 0, 0, 8, 8, c_Red, hidden);
@@ -72,7 +76,7 @@ TEST_F(UiRenderFixture, UiRenderGroupIgnoringItsParentsShowsUnderAnInvisibleGrou
     EXPECT_EQ(m_Renderer.ElementsDrawn(), 1);
 }
 
-TEST_F(UiRenderFixture, UiRenderLeavesOutWhatCannotShow) {
+TEST_F(UiRenderGroups, LeavesOutWhatCannotShow) {
     Image* inactive = ImageBox("inactive", 0, 0, 8, 8, c_Red);
     inactive->gameObject()->SetActive(false);
     GameObject* off = Box("inactive parent", 0, 0, 8, 8);
@@ -96,7 +100,7 @@ TEST_F(UiRenderFixture, UiRenderLeavesOutWhatCannotShow) {
     EXPECT_EQ(At(0, 0), (Rgba{255, 0, 0, 255}));
 }
 
-TEST_F(UiRenderFixture, UiRenderClearsToTheBackgroundEveryFrame) {
+TEST_F(UiRenderOrder, ClearsToTheBackgroundEveryFrame) {
     m_Renderer.SetBackground({0, 0, 1, 1});
     Image* img = ImageBox("moving", 0, 0, 2, 2, c_Red);
     Render();
@@ -106,7 +110,7 @@ TEST_F(UiRenderFixture, UiRenderClearsToTheBackgroundEveryFrame) {
     EXPECT_EQ(At(7, 7), (Rgba{255, 0, 0, 255}));
 }
 
-TEST_F(UiRenderFixture, UiRenderImageSimpleKeepsTexelsAndPreservesAspectByThePivot) {
+TEST_F(UiRenderImage, SimpleKeepsTexelsAndPreservesAspectByThePivot) {
     auto sprite = MakeSprite({
         "RG",
         "BW",
@@ -134,7 +138,7 @@ TEST_F(UiRenderFixture, UiRenderImageSimpleKeepsTexelsAndPreservesAspectByThePiv
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderImageSlicedKeepsCornersAndStretchesEdges) {
+TEST_F(UiRenderImage, SlicedKeepsCornersAndStretchesEdges) {
     auto sprite = MakeSprite(
         {
             "RGR",
@@ -158,7 +162,7 @@ TEST_F(UiRenderFixture, UiRenderImageSlicedKeepsCornersAndStretchesEdges) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderImageTiledRepeatsFromTheBottomLeftCorner) {
+TEST_F(UiRenderImage, TiledRepeatsFromTheBottomLeftCorner) {
     auto sprite = MakeSprite({
         "RG",
         "BW",
@@ -179,7 +183,7 @@ TEST_F(UiRenderFixture, UiRenderImageTiledRepeatsFromTheBottomLeftCorner) {
     });
 }
 
-TEST_F(UiRenderFixture, UiRenderImageFilledShowsItsAmount) {
+TEST_F(UiRenderImage, FilledShowsItsAmount) {
     struct Case {
         FillMethod method;
         int origin;
@@ -207,7 +211,7 @@ TEST_F(UiRenderFixture, UiRenderImageFilledShowsItsAmount) {
     }
 }
 
-TEST_F(UiRenderFixture, UiRenderImageRadialFillTurnsFromItsOrigin) {
+TEST_F(UiRenderImage, RadialFillTurnsFromItsOrigin) {
     Image* img = ImageBox("timer", 0, 0, 8, 8, c_Red);
     img->SetType(ImageType::Filled);
     img->fillMethod = FillMethod::Radial360;
