@@ -19,6 +19,8 @@
 
 #include "engine/Store.h"
 
+#include "engine/Format.h"
+
 #include "engine/Log.h"
 
 #include <array>
@@ -112,7 +114,7 @@ std::string Serialize(const StoreValues& values) {
         if (const int* i = std::get_if<int>(&value)) {
             out += "int\t" + EscapeKey(key) + '\t' + std::to_string(*i) + '\n';
         } else {
-            out += "float\t" + EscapeKey(key) + '\t' + FormatShortestFloat(std::get<float>(value)) + '\n';
+            out += "float\t" + EscapeKey(key) + '\t' + ShortestFloat(std::get<float>(value)) + '\n';
         }
     }
     char crc[9];
@@ -184,12 +186,6 @@ bool Parse(std::string_view data, StoreValues& values, std::string& why) {
 }
 
 } // namespace
-
-std::string FormatShortestFloat(float value) {
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, ptr);
-}
 
 void StoreBackend::LogInfo(const std::string& line) {
     Store::Log(false, line);
@@ -386,7 +382,7 @@ void Store::Dump(std::ostream& out) {
         if (const int* i = std::get_if<int>(&value)) {
             out << EscapeKey(key) << "\tint\t" << *i << '\n';
         } else {
-            out << EscapeKey(key) << "\tfloat\t" << FormatShortestFloat(std::get<float>(value)) << '\n';
+            out << EscapeKey(key) << "\tfloat\t" << ShortestFloat(std::get<float>(value)) << '\n';
         }
     }
 }

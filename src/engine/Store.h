@@ -115,7 +115,4 @@ class Store {
     static void Log(bool isError, const std::string& line);
 };
 
-// The shortest text that reads back to the same float: 87.5, 100, 0.3, 1e-07.
-std::string FormatShortestFloat(float value);
-
 } // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/Format.h"
 #include "engine/Store.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST(StoreFloatFormat, ShortestTextThatReadsBack) {
         {std::numeric_limits<float>::infinity(), "inf"},
     };
     for (const auto& [value, text] : cases) {
-        EXPECT_EQ(engine::FormatShortestFloat(value), text);
+        EXPECT_EQ(engine::ShortestFloat(value), text);
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
     }
 }
