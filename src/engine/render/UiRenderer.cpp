@@ -98,7 +98,7 @@ UiRenderer& UiRenderer::Instance() {
 }
 
 void UiRenderer::DrawFrame(std::vector<uint8_t>& rgba, int width, int height) {
-    Render(width, height);
+    if (!m_FrameReady || m_Raster.Width() != width || m_Raster.Height() != height) Render(width, height);
     const size_t bytes = size_t(std::max(0, width)) * size_t(std::max(0, height)) * 4;
     if (rgba.size() != bytes) rgba.resize(bytes);
     if (bytes > 0) std::memcpy(rgba.data(), m_Raster.Pixels(), bytes);
@@ -111,6 +111,7 @@ void UiRenderer::Render(int width, int height) {
         m_Raster.Resize(width, height);
         m_StencilDirty = false; // a new stencil plane is all 0
     }
+    m_FrameReady = false;
     m_Raster.ResetStats();
     m_ElementsDrawn = 0;
     m_Raster.Clear(m_Background);

@@ -66,7 +66,8 @@ class UiRenderer {
 
     // Draws the current frame into the raster (resized to width x height when it differs) and flushes it.
     void Render(int width, int height);
-    // Render, then the frame into rgba (width x height RGBA8, bottom row first), resized when needed.
+    // The frame into rgba (width x height RGBA8, bottom row first), resized when needed: the one drawn in the
+    // last frame's render step when there is one of that size (see Install), else drawn now.
     void DrawFrame(std::vector<uint8_t>& rgba, int width, int height);
 
     const Raster& GetRaster() const { return m_Raster; }
@@ -80,7 +81,12 @@ class UiRenderer {
     static UiRenderer& Instance();
     // Makes Instance() the frame source of the front ends (platform::SetDrawFrame): the desktop window, the
     // headless --screenshot and the script's screenshots.
-    static void Install();
+    // renderInFrame: draw in the render step of every frame (World's render hook), before end-of-frame
+    // routines, destroys and scene loads, so that a front end shows each frame as the game left it at that
+    // step (a scene loaded at the end of a frame shows from the next frame on, started and laid out). Right
+    // for a window that presents every frame. Without it a frame is drawn only when a front end asks for it,
+    // as things stand then: cheaper for headless runs that take a few screenshots.
+    static void Install(bool renderInFrame = false);
 
   private:
     struct Context {
@@ -130,6 +136,7 @@ class UiRenderer {
     bool m_DefaultFontTried = false;
     uint8_t m_WhitePixel[4] = {255, 255, 255, 255};
     bool m_StencilDirty = true;
+    bool m_FrameReady = false; // drawn in the last frame's render step and not drawn over since
     int m_ElementsDrawn = 0;
     long long m_Frames = 0;
 };

@@ -86,3 +86,26 @@ TEST_F(UiRenderHeadless, DrawFrameFillsTheFrontEndsBuffer) {
     for (size_t i = 0; i < frame.size(); i += 4)
         ASSERT_EQ((Rgba{frame[i], frame[i + 1], frame[i + 2], frame[i + 3]}), (Rgba{0, 255, 0, 255}));
 }
+
+TEST_F(UiRenderHeadless, RenderingInTheFrameShowsTheFrameAsItsRenderStepLeftIt) {
+    Image* img = ImageBox("all", 0, 0, 8, 4, c_Red);
+    std::vector<uint8_t> frame;
+    const auto first = [&] { return Rgba{frame[0], frame[1], frame[2], frame[3]}; };
+
+    UiRenderer::Install(true);
+    World::Frame(0.1f, {});
+    img->SetColor(c_Green); // after the frame: shows from the next frame's render step on
+    platform::GetDrawFrame()(frame, 8, 4);
+    EXPECT_EQ(first(), (Rgba{255, 0, 0, 255}));
+    World::Frame(0.1f, {});
+    platform::GetDrawFrame()(frame, 8, 4);
+    EXPECT_EQ(first(), (Rgba{0, 255, 0, 255}));
+
+    // Drawn on demand: the state as it is when the front end asks.
+    UiRenderer::Install(false);
+    img->SetColor(c_Blue);
+    World::Frame(0.1f, {});
+    img->SetColor(c_White);
+    platform::GetDrawFrame()(frame, 8, 4);
+    EXPECT_EQ(first(), (Rgba{255, 255, 255, 255}));
+}
