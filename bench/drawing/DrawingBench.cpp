@@ -1,0 +1,179 @@
+// Drawing speed: one brush application (a 41-stamp segment at Pen_Width 12, graded) on layers from 256 to
+// 2048 pixels square, Validate, the check preparation of a 1024 x 1024 control image, and one frame of the
+// reveal. At the end it prints how much a brush application on 2048 x 2048 costs relative to 256 x 256.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "game/core/DrawingScene.h"
+
+using drawing_test::DrawingScene;
+using drawing_test::DrawingSceneSetup;
+
+namespace {
+
+// A 60-pixel segment: past 40 pixels a segment always gets 41 stamps.
+constexpr float c_SegmentLength = 60.0f;
+// Every layer size paints the same 256 x 256 corner, segment after segment, so that each application paints
+// fresh pixels; when the corner is used up the layer is cleared outside the measurement.
+constexpr int c_Corner = 256;
+constexpr int c_SegmentsPerRow = 2, c_SegmentRows = 7;
+
+DrawingSceneSetup Square(int size) {
+    DrawingSceneSetup s;
+    s.width = s.height = size;
+    s.matchIgnore = 0.1f;
+    s.mistakesIgnore = 0.05f;
+    return s;
+}
+
+// A fresh layer over the same element and texture: cleared texture, counters at 0.
+void RenewLayer(DrawingScene& scene) {
+    ImageToDraw& old = scene.Layer(0);
+    old.ResetCanvas(scene.canvas->clean_colours_array());
+    ImageToDraw fresh(old.m_Image);
+    fresh.UpdateCurrentColors();
+    old = std::move(fresh);
+}
+
+void BM_BrushApplication(benchmark::State& state) {
+    const int size = int(state.range(0));
+    engine::LogCapture quiet;
+    DrawingScene scene(Square(size));
+    scene.RunUntilReady(1000);
+    DrawableImage& canvas = *scene.canvas;
+    engine::Texture& texture = *scene.layerTextures[0];
+    RenewLayer(scene);
+
+    int segment = 0;
+    uint64_t bytes = 0, uploads = 0, painted = 0, applications = 0;
+    for (auto _ : state) {
+        if (segment == c_SegmentsPerRow * c_SegmentRows) {
+            state.PauseTiming();
+            painted += uint64_t(canvas.PixelsPainted());
+            RenewLayer(scene);
+            segment = 0;
+            state.ResumeTiming();
+        }
+        const float x0 = 15.5f + float(segment % c_SegmentsPerRow) * (c_SegmentLength + 30);
+        const float y = 15.5f + float(segment / c_SegmentsPerRow) * 30;
+        const uint64_t bytesBefore = texture.BytesUploaded(), versionBefore = texture.Version();
+        canvas.SetPreviousDragPosition({x0, y});
+        canvas.PenBrush(scene.Screen(x0 + c_SegmentLength, y));
+        bytes += texture.BytesUploaded() - bytesBefore;
+        uploads += texture.Version() - versionBefore;
+        ++applications;
+        ++segment;
+    }
+    painted += uint64_t(canvas.PixelsPainted());
+    const double n = double(applications);
+    state.counters["bytes_uploaded"] = double(bytes) / n;
+    state.counters["uploads"] = double(uploads) / n;
+    state.counters["pixels_painted"] = double(painted) / n;
+}
+BENCHMARK(BM_BrushApplication)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// A 1024 x 1024 drawing with 200000 painted pixels, half of them right.
+void PaintDrawing(DrawingScene& scene) {
+    std::vector<int> indices;
+    for (int i = 0; i < 100000; ++i)
+        indices.push_back(i % 512 + (i / 512) * 1024); // shape
+    for (int i = 0; i < 100000; ++i)
+        indices.push_back(512 + i % 512 + (i / 512) * 1024); // background
+    scene.Layer(0).MarkPixelsToChange(indices, scene.check);
+    scene.Layer(0).ApplyMarkedPixelChanges();
+}
+
+void BM_Validate(benchmark::State& state) {
+    engine::LogCapture quiet;
+    DrawingScene scene(Square(1024));
+    scene.RunUntilReady(1000);
+    PaintDrawing(scene);
+    float sink = 0;
+    for (auto _ : state) {
+        scene.check->Validate([&](float m) { sink += m; }, false);
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BM_Validate);
+
+void BM_CheckPreparation1024(benchmark::State& state) {
+    engine::LogCapture quiet;
+    std::optional<DrawingScene> scene;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.reset();
+        scene.emplace(Square(1024));
+        state.ResumeTiming();
+        frames = scene->RunUntilReady(1000);
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_CheckPreparation1024)->Unit(benchmark::kMillisecond);
+
+void BM_RevealFrame(benchmark::State& state) {
+    engine::LogCapture quiet;
+    DrawingScene scene(Square(1024));
+    scene.RunUntilReady(1000);
+    PaintDrawing(scene);
+    bool done = true;
+    engine::Texture& target = *scene.checkTexture;
+    uint64_t bytes = 0, frames = 0;
+    for (auto _ : state) {
+        if (done) {
+            state.PauseTiming();
+            done = false;
+            scene.check->Validate([&](float) { done = true; }, true);
+            state.ResumeTiming();
+        }
+        const uint64_t before = target.BytesUploaded();
+        engine::World::Frame(1.0f / 60.0f, {});
+        bytes += target.BytesUploaded() - before;
+        ++frames;
+    }
+    state.counters["bytes_uploaded"] = double(bytes) / double(frames);
+}
+BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond);
+
+// Prints the runs and keeps the brush application times for the ratio.
+class Reporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // A single run's time, or the median when the runs are repeated.
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !m_Medians.count(run.run_name.str()))
+                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_Medians[run.run_name.str()] = m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> Time(const std::string& name) const {
+        auto it = m_Times.find(name);
+        return it == m_Times.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
+  private:
+    std::map<std::string, double> m_Times;
+    std::map<std::string, double> m_Medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto small = reporter.Time("BM_BrushApplication/256"),
+               large = reporter.Time("BM_BrushApplication/2048");
+    if (small && large && *small > 0)
+        std::printf("Brush application 2048^2 / 256^2: %.3f (goal: at most 1.2)\n", *large / *small);
+    benchmark::Shutdown();
+    return 0;
+}
