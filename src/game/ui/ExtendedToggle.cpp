@@ -1,0 +1,22 @@
+#include "ui/ExtendedToggle.h"
+
+void ExtendedToggle::DoStateTransition(engine::Selectable::SelectionState state, bool instant) {
+    Toggle::DoStateTransition(state, instant);
+    using Base = engine::Selectable::SelectionState;
+    switch (state) {
+    case Base::Selected:
+        OnStateChangeNormal.Invoke();
+        break;
+    case Base::Pressed:
+        OnStateChangePressed.Invoke();
+        break;
+    case Base::Disabled:
+        OnStateChangeDisabled.Invoke();
+        break;
+    case Base::Normal:
+    case Base::Highlighted:
+        break;
+    }
+    m_CurrentSelectionState = SelectionState(int(state));
+    OnStateTransition.Invoke(m_CurrentSelectionState, instant);
+}
