@@ -6,6 +6,12 @@
 #include <sstream>
 
 #include "GameSetup.h"
+#include "ads/AdsStartup.h"
+#include "data/CatalogValidator.h"
+#include "utils/ServiceStartup.h"
+#include "services/analytics/LocalAnalyticsSdk.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Store.h"
@@ -115,6 +121,8 @@ std::string Parse(int argc, char** argv, Options& o) {
             if (!value(o.dataDir)) return "--data-dir needs a folder";
         } else if (a == "--assets") {
             if (!value(o.assets)) return "--assets needs a folder";
+        } else if (IsAdsOption(a)) {
+            if (!value(v) || !ParseAdsOption(a, v)) return a + " has no valid value (see --help)";
         } else {
             return "unknown option " + a + " (see --help)";
         }
@@ -132,7 +140,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.help) {
-        std::cout << c_Help;
+        std::cout << c_Help << AdsOptionsHelp();
         return 0;
     }
     engine::Store::SetLogSink([](bool isError, const std::string& line) {
@@ -147,6 +155,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (o.validate) return RunValidate(std::cout);
+
     engine::Log::SetDevelopmentBuild(o.dev);
     engine::Store::Open(dataDir);
     if (o.seed >= 0) engine::Random::Seed(uint32_t(o.seed));
@@ -157,6 +167,16 @@ int main(int argc, char** argv) {
     }
     engine::Screen::SetSize(o.run.screenWidth, o.run.screenHeight);
 
+    // A catalogue that play would trip over gets the validator's messages and no scene.
+    if (CatalogValidator::ReportFatalProblems()) {
+        engine::Log::Error("The level catalogue is broken; run memodraw --validate for every problem.");
+        return 1;
+    }
+    services::LocalAnalyticsSdk::SetDataDir(dataDir);
+    engine::EventSystem::Install();
+    engine::UiRenderer::Install(/*renderInFrame=*/!o.headless); // the window shows each frame as drawn
+    RegisterAdsStartup();
+    RegisterServiceStartup();
     RegisterGame(o.game);
     int status = 0;
     if (o.headless) {

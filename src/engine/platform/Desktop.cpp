@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::platform {
 
@@ -78,6 +79,7 @@ int RunDesktop(const RunConfig& config) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     windowToScreen(float(e.button.x), float(e.button.y));
+                    EventSystem::SetPointerIsMouse(true);
                     pointer.held = true;
                 }
                 break;
@@ -100,6 +102,7 @@ int RunDesktop(const RunConfig& config) {
                 SDL_GetWindowSize(window, &ww, &wh);
                 windowToScreen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
                 if (e.type == SDL_FINGERDOWN) {
+                    EventSystem::SetPointerIsMouse(false); // no hover on a touch screen
                     fingerDown = true;
                     finger = e.tfinger.fingerId;
                     pointer.held = true;
