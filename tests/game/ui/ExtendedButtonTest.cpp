@@ -84,7 +84,7 @@ TEST_P(ControlsCooldownTest, SharedCooldownLetsOneClickActPerHalfSecond) {
     EXPECT_EQ(ContentPosition(b), c_Up) << "and the release";
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, ControlsCooldownTest,
+INSTANTIATE_TEST_SUITE_P(Controls, ControlsCooldownTest,
                          ::testing::Values(CooldownCase{1.0, 1.3, true, false}, // 0.3 s apart
                                            CooldownCase{1.0, 1.5, true, true},  // exactly 0.5 s apart
                                            CooldownCase{1.25, 2.5, true, true}, // further apart
