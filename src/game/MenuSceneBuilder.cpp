@@ -1,0 +1,430 @@
+#include "MenuSceneBuilder.h"
+
+#include <memory>
+#include <string>
+
+#include "data/AllLevelsData.h"
+#include "data/GameConfig.h"
+#include "data/LevelData.h"
+#include "engine/Resources.h"
+#include "engine/Texture.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Material.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "menu/LevelItem.h"
+#include "menu/LevelItemPiece.h"
+#include "menu/LevelSelectController.h"
+#include "menu/MenuController.h"
+#include "menu/PieceItem.h"
+#include "menu/PieceSelectController.h"
+#include "tutorial/TutorialLevelSelect.h"
+#include "tutorial/TutorialPieceSelect.h"
+#include "ui/ControlFactory.h"
+#include "ui/ExtendedButton.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------- look
+
+const Color c_Ink{0.23f, 0.18f, 0.36f, 1}; // the outline colour of the content's pictures
+const Color c_White{1, 1, 1, 1};
+const Color c_Clear{1, 1, 1, 0};
+const Color c_Shade{0.16f, 0.12f, 0.3f, 0.55f}; // lock overlays and the stars' strip
+const Color c_Dim{0.08f, 0.06f, 0.16f, 0.7f};   // behind the menu tutorial
+
+constexpr Vec2 c_CardSize{760, 1180};
+constexpr float c_CardSpacing = 60;
+// Every card, the first and the last too, can be centred in the 1080-wide view.
+constexpr float c_ListPadding = (1080 - c_CardSize.x) / 2;
+constexpr float c_CardGridSide = 660;  // the area of a card's tiles (3 x 3 at most)
+constexpr float c_CardCell = 220;      // a card tile
+constexpr float c_CardGridY = 50;      // centre of that area above the card's centre
+constexpr float c_PieceGridSide = 720; // the piece grid's designed size (its width never changes)
+constexpr float c_PieceGridY = -60;
+constexpr float c_TileInset = 6; // gap between a tile's picture and its cell
+
+// ---------------------------------------------------------------------------------------------- nodes
+
+// An element anchored at one point of its parent (0..1 each way), its centre `pos` away from it.
+GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* o = GameObject::Create(name, parent);
+    engine::RectTransform& r = o->Rect();
+    r.anchorMin = r.anchorMax = anchor;
+    r.pivot = {0.5f, 0.5f};
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    return o;
+}
+
+// An element spanning the part (min..max, fractions of the parent) of its parent, less `inset` each side.
+GameObject* Span(const std::string& name, GameObject* parent, Vec2 min, Vec2 max, float inset = 0) {
+    GameObject* o = GameObject::Create(name, parent);
+    engine::RectTransform& r = o->Rect();
+    r.anchorMin = min;
+    r.anchorMax = max;
+    r.pivot = {0.5f, 0.5f};
+    r.anchoredPosition = {0, 0};
+    r.sizeDelta = {-2 * inset, -2 * inset};
+    return o;
+}
+
+GameObject* Fill(const std::string& name, GameObject* parent, float inset = 0) {
+    return Span(name, parent, {0, 0}, {1, 1}, inset);
+}
+
+std::shared_ptr<engine::Sprite> Sprite(const std::string& name) {
+    return name.empty() ? nullptr : engine::Resources::LoadSprite(name);
+}
+
+// An image that does not take touches; sliced when its sprite has borders.
+engine::Image* AddImage(GameObject* o, const std::string& sprite, Color color = c_White) {
+    auto* image = o->AddComponent<engine::Image>();
+    auto s = Sprite(sprite);
+    if (s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0))
+        image->SetType(engine::ImageType::Sliced);
+    image->SetSprite(std::move(s));
+    image->SetColor(color);
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Text* AddText(GameObject* o, const std::string& text, int size, Color color = c_Ink,
+                      engine::TextAlignment align = engine::TextAlignment::Center) {
+    auto* label = o->AddComponent<engine::Text>();
+    label->SetText(text);
+    label->fontSize = size;
+    label->SetColor(color);
+    label->alignment = align;
+    label->raycastTarget = false;
+    return label;
+}
+
+// A page: stretched over the canvas, faded as a whole.
+GameObject* Page(const std::string& name, GameObject* parent) {
+    GameObject* page = Fill(name, parent);
+    page->AddComponent<engine::CanvasGroup>();
+    page->SetActive(false);
+    return page;
+}
+
+// The total-stars pill of a page header; returns the counter label.
+engine::Text* StarCounter(GameObject* parent, const std::string& name) {
+    GameObject* pill = At(std::string(name) + "Box", parent, {1, 1}, {-170, -140}, {270, 112});
+    AddImage(pill, "ui_panel");
+    AddImage(At("Star", pill, {0, 0.5f}, {62, 2}, {84, 84}), "ui_star_filled");
+    return AddText(At(name, pill, {0, 0.5f}, {170, 0}, {150, 90}), "0", 56);
+}
+
+engine::Text* Header(GameObject* parent, const std::string& text) {
+    return AddText(At("Header", parent, {0.5f, 1}, {0, -140}, {620, 120}), text, 80);
+}
+
+// The hidden-pattern look of a cover: the texture tiled over the cover and shifted per tile ("_Offset").
+std::shared_ptr<engine::Material> CoverMaterial() {
+    return std::make_shared<engine::Material>(engine::UiRenderer::c_TiledCoverEffect);
+}
+
+// The rounded picture of a tile: a mask in the tile's cell with the thumbnail and the cover under it.
+void TilePicture(GameObject* tile, engine::Ref<engine::Image>& thumbnail, engine::Ref<engine::Image>& cover) {
+    GameObject* mask = Fill("Picture", tile, c_TileInset);
+    AddImage(mask, "ui_cover");
+    mask->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    thumbnail = AddImage(Fill("Thumbnail", mask), "", {0.95f, 0.95f, 0.98f, 1});
+    engine::Image* coverImage = AddImage(Fill("Cover", mask), "");
+    coverImage->SetMaterial(CoverMaterial());
+    cover = coverImage;
+}
+
+// ---------------------------------------------------------------------------------------------- templates
+
+void BuildLevelItemPiece(GameObject& root) {
+    root.Rect().sizeDelta = {c_CardCell, c_CardCell};
+    auto* tile = root.AddComponent<LevelItemPiece>();
+    TilePicture(&root, tile->m_Thumbnail, tile->m_Cover);
+}
+
+void BuildPieceItem(GameObject& root) {
+    ExtendedButton* button = controls::MakeExtendedButton(&root, "PieceItem", nullptr, true);
+    GameObject* tileObject = button->gameObject();
+    tileObject->Rect().sizeDelta = {240, 240};
+    auto* tile = tileObject->AddComponent<PieceItem>();
+    button->onClick.AddPersistentListener(tile, &PieceItem::SelectPiece, "SelectPiece");
+    GameObject* content = controls::ControlContent(button);
+    // The face is only the pressed part: see-through, so that a completed level's picture shows beneath.
+    if (auto* face = content->GetComponent<engine::Image>()) face->SetColor(c_Clear);
+
+    TilePicture(content, tile->m_Thumbnail, tile->m_Cover);
+
+    AddImage(Span("StarStrip", content, {0.14f, 0.03f}, {0.86f, 0.26f}, 4), "ui_cover", c_Shade);
+    for (int i = 0; i < 3; ++i) {
+        const float cx = 0.3f + 0.2f * float(i);
+        AddImage(Span("StarSlot" + std::to_string(i + 1), content, {cx - 0.09f, 0.05f}, {cx + 0.09f, 0.23f}),
+                 "ui_star_empty");
+        GameObject* star =
+            Span("Star" + std::to_string(i + 1), content, {cx - 0.09f, 0.05f}, {cx + 0.09f, 0.23f});
+        AddImage(star, "ui_star_filled");
+        star->SetActive(false);
+        tile->m_Stars.emplace_back(star);
+    }
+
+    GameObject* lock = Fill("LockObject", content, c_TileInset);
+    AddImage(lock, "ui_cover", c_Shade);
+    AddImage(Span("Lock", lock, {0.3f, 0.42f}, {0.7f, 0.82f}), "ui_lock");
+    AddImage(Span("PriceStar", lock, {0.24f, 0.16f}, {0.44f, 0.36f}), "ui_star_filled");
+    tile->m_StarsToUnlock = AddText(Span("StarsToUnlock", lock, {0.44f, 0.14f}, {0.84f, 0.38f}), "0", 48,
+                                    c_White, engine::TextAlignment::Left);
+    tile->m_LockObject = lock;
+    lock->SetActive(false);
+
+    GameObject* hand = Span("TutorialHand", content, {0.45f, -0.2f}, {0.95f, 0.3f});
+    AddImage(hand, "ui_hand");
+    hand->SetActive(false);
+    tile->m_TutorialHand = hand;
+}
+
+void BuildLevelItem(GameObject& root) {
+    ExtendedButton* button = controls::MakeExtendedButton(&root, "LevelItem", Sprite("ui_card"), true);
+    // A card that cannot be pressed greys a little but stays opaque.
+    button->colors.disabledColor = {0.82f, 0.82f, 0.88f, 1};
+    GameObject* cardObject = button->gameObject();
+    cardObject->Rect().sizeDelta = c_CardSize;
+    auto* card = cardObject->AddComponent<LevelItem>();
+    button->onClick.AddPersistentListener(card, &LevelItem::SelectLevel, "SelectLevel");
+    GameObject* content = controls::ControlContent(button);
+
+    card->m_Title = AddText(At("Title", content, {0.5f, 1}, {0, -100}, {680, 110}), "", 68);
+
+    // The final picture lies beneath the tiles: on a completed level the tiles show nothing but it.
+    GameObject* finalRoot =
+        At("FinalLevelRoot", content, {0.5f, 0.5f}, {0, c_CardGridY}, {c_CardGridSide, c_CardGridSide});
+    card->m_FinalLevelRoot = finalRoot;
+    GameObject* gridObject =
+        At("Grid", content, {0.5f, 0.5f}, {0, c_CardGridY}, {c_CardGridSide, c_CardGridSide});
+    auto* grid = gridObject->AddComponent<engine::GridLayoutGroup>();
+    grid->SetCellSize({c_CardCell, c_CardCell});
+    grid->childAlignment = engine::ChildAlignment::MiddleCenter;
+    card->m_Grid = grid;
+    if (GameObject* tileTemplate =
+            engine::Resources::LoadTemplate(MenuSceneBuilder::c_LevelItemPieceTemplate))
+        card->m_PieceTemplate = tileTemplate->GetComponent<LevelItemPiece>();
+
+    GameObject* lock =
+        At("LockObject", content, {0.5f, 0.5f}, {0, c_CardGridY}, {c_CardGridSide, c_CardGridSide});
+    AddImage(lock, "ui_cover", c_Shade);
+    AddImage(At("Lock", lock, {0.5f, 0.5f}, {0, 50}, {220, 220}), "ui_lock");
+    AddImage(At("PriceStar", lock, {0.5f, 0.5f}, {-60, -130}, {90, 90}), "ui_star_filled");
+    card->m_StarsToUnlock = AddText(At("StarsToUnlock", lock, {0.5f, 0.5f}, {70, -130}, {160, 90}), "0", 64,
+                                    c_White, engine::TextAlignment::Left);
+    card->m_LockObject = lock;
+
+    GameObject* stars = At("Stars", content, {0.5f, 0}, {0, 240}, {360, 96});
+    AddImage(At("Star", stars, {0.5f, 0.5f}, {-90, 0}, {88, 88}), "ui_star_filled");
+    card->m_StarsProgression =
+        AddText(At("StarsProgression", stars, {0.5f, 0.5f}, {50, 0}, {200, 90}), "0/0", 60);
+
+    // The badges are sliced at their own height and scaled up, so their rounded ends keep their shape.
+    auto tag = [&](const char* name, const char* sprite, const char* text) {
+        GameObject* o = At(name, content, {0.5f, 0}, {0, 120}, {200, 56});
+        o->Rect().localScale = {1.7f, 1.7f};
+        AddImage(o, sprite);
+        AddText(Fill("Label", o), text, 28, c_White);
+        return o;
+    };
+    card->m_ProgressionTag = tag("ProgressionTag", "ui_badge_progress", "PLAY");
+    card->m_CompletedTag = tag("CompletedTag", "ui_badge_completed", "MASTERED");
+    card->m_LockTag = tag("LockTag", "ui_badge_locked", "LOCKED");
+
+    GameObject* hand = At("TutorialHand", content, {0.5f, 0.5f}, {70, c_CardGridY - 150}, {240, 240});
+    AddImage(hand, "ui_hand");
+    hand->SetActive(false);
+    card->m_TutorialHand = hand;
+}
+
+} // namespace
+
+void MenuSceneBuilder::RegisterTemplates() {
+    // Registered once; a test that cleared the resources gets them registered again.
+    auto ensure = [](const char* name, void (*build)(GameObject&)) {
+        if (!engine::Resources::LoadTemplate(name)) engine::Resources::RegisterTemplate(name, build);
+    };
+    ensure(MenuSceneBuilder::c_LevelItemPieceTemplate, &BuildLevelItemPiece);
+    ensure(MenuSceneBuilder::c_LevelItemTemplate, &BuildLevelItem);
+    ensure(MenuSceneBuilder::c_PieceItemTemplate, &BuildPieceItem);
+}
+
+namespace {
+
+template <class T> T* TemplateComponent(const char* templateName, const char* objectName) {
+    GameObject* root = engine::Resources::LoadTemplate(templateName);
+    GameObject* o = root ? root->FindChild(objectName) : nullptr;
+    return o ? o->GetComponent<T>() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------- pages
+
+GameObject* BuildMainMenu(GameObject* root, MenuController* menu) {
+    GameObject* page = Fill(MenuSceneBuilder::c_MainMenu, root);
+    page->SetActive(false);
+    AddText(At("Title", page, {0.5f, 1}, {0, -300}, {1000, 180}), "MemoDraw", 150);
+    AddText(At("Subtitle", page, {0.5f, 1}, {0, -450}, {1000, 80}), "See it. Remember it. Draw it!", 54);
+
+    GameObject* frame = At("PictureFrame", page, {0.5f, 0.5f}, {0, 60}, {660, 660});
+    AddImage(frame, "ui_panel");
+    auto* picture = AddImage(Fill("Picture", frame, 50), "sun_final");
+    picture->preserveAspect = true;
+
+    ExtendedButton* play =
+        controls::MakeExtendedButton(page, MenuSceneBuilder::c_PlayButton, Sprite("ui_button_play"), true);
+    engine::RectTransform& r = play->gameObject()->Rect();
+    r.anchorMin = r.anchorMax = {0.5f, 0};
+    r.anchoredPosition = {0, 460};
+    r.sizeDelta = {300, 300};
+    play->onClick.AddPersistentListener(menu, &MenuController::PlayOnboardLevel, "PlayOnboardLevel");
+    AddText(At("PlayLabel", page, {0.5f, 0}, {0, 250}, {400, 90}), "PLAY", 64);
+    return page;
+}
+
+GameObject* BuildMenuTutorial(GameObject* root, MenuController* menu) {
+    GameObject* overlay = Fill(MenuSceneBuilder::c_MenuTutorial, root);
+    auto* dim = AddImage(Fill("Dim", overlay), "", c_Dim);
+    dim->raycastTarget = true; // nothing behind the overlay can be pressed while it shows
+
+    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, {0, 40}, {900, 1080});
+    AddImage(panel, "ui_panel");
+    AddText(At("Title", panel, {0.5f, 1}, {0, -110}, {800, 110}), "How to play", 80);
+    const char* steps[] = {"1. Look at the picture", "2. Remember its shape", "3. Draw it from memory!"};
+    for (int i = 0; i < 3; ++i)
+        AddText(
+            At("Step" + std::to_string(i + 1), panel, {0.5f, 1}, {0, -250 - 100.0f * float(i)}, {800, 90}),
+            steps[i], 54);
+    AddImage(At("Hand", panel, {0.5f, 0.5f}, {0, -80}, {220, 220}), "ui_hand");
+
+    ExtendedButton* close = controls::MakeExtendedButton(panel, MenuSceneBuilder::c_MenuTutorialCloseButton,
+                                                         Sprite("ui_button_green"));
+    engine::RectTransform& r = close->gameObject()->Rect();
+    r.anchorMin = r.anchorMax = {0.5f, 0};
+    r.anchoredPosition = {0, 150};
+    r.sizeDelta = {440, 150};
+    AddText(Fill("Label", controls::ControlContent(close)), "Got it!", 64, c_White);
+    close->onClick.AddPersistentListener(menu, &MenuController::PlayedMenuTutorial, "PlayedMenuTutorial");
+    engine::Ref<GameObject> overlayRef(overlay);
+    close->onClick.Add([overlayRef] {
+        if (GameObject* o = overlayRef.Get()) o->SetActive(false);
+    });
+    overlay->SetActive(false);
+    return overlay;
+}
+
+LevelSelectController* BuildLevelSelect(GameObject* root) {
+    GameObject* page = Page(MenuSceneBuilder::c_LevelSelectMenu, root);
+    auto* levels = page->AddComponent<LevelSelectController>();
+    levels->m_AllLevelsData = AllLevelsData::Instance();
+    levels->m_LevelItemTemplate =
+        TemplateComponent<LevelItem>(MenuSceneBuilder::c_LevelItemTemplate, "LevelItem");
+
+    Header(page, "Levels");
+    levels->m_StarCounter = StarCounter(page, MenuSceneBuilder::c_LevelSelectStarCounter);
+
+    // The view spans the screen's width with its pivot at its left edge, so the content's local x is its
+    // offset from the left edge and a card centred at local x 540 sits in the middle of the screen.
+    GameObject* view = GameObject::Create(MenuSceneBuilder::c_LevelScroll, page);
+    engine::RectTransform& vr = view->Rect();
+    vr.anchorMin = {0, 0.5f};
+    vr.anchorMax = {1, 0.5f};
+    vr.pivot = {0, 0.5f};
+    vr.anchoredPosition = {0, -50};
+    vr.sizeDelta = {0, c_CardSize.y + 60};
+    auto* viewImage = AddImage(view, "", c_Clear);
+    viewImage->raycastTarget = true; // drags between the cards scroll too
+
+    GameObject* content = GameObject::Create("Content", view);
+    engine::RectTransform& cr = content->Rect();
+    cr.anchorMin = {0, 0};
+    cr.anchorMax = {0, 1};
+    cr.pivot = {0, 0.5f};
+    cr.anchoredPosition = {0, 0};
+    cr.sizeDelta = {1080, 0};
+    auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
+    row->spacing = c_CardSpacing;
+    row->padding.left = row->padding.right = c_ListPadding;
+    row->childAlignment = engine::ChildAlignment::MiddleLeft;
+    row->fitWidth = true;
+
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    levels->m_Content = content;
+    levels->m_ScrollArea = scroll;
+
+    AddText(At("Hint", page, {0.5f, 0}, {0, 110}, {900, 70}), "Swipe for more levels", 46);
+
+    auto* tutorial = page->AddComponent<TutorialLevelSelect>();
+    tutorial->m_LevelSelectController = levels;
+    tutorial->m_TutorialData = MenuSceneBuilder::TutorialLevel();
+    tutorial->m_ScrollArea = scroll;
+    return levels;
+}
+
+PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) {
+    GameObject* page = Page(MenuSceneBuilder::c_PieceSelectMenu, root);
+    auto* pieces = page->AddComponent<PieceSelectController>();
+    pieces->m_AllLevels = AllLevelsData::Instance();
+    pieces->m_Piece = TemplateComponent<PieceItem>(MenuSceneBuilder::c_PieceItemTemplate, "PieceItem");
+
+    ExtendedButton* back = controls::MakeExtendedButton(page, MenuSceneBuilder::c_PieceSelectMenuButton,
+                                                        Sprite("ui_button_menu"), true);
+    engine::RectTransform& br = back->gameObject()->Rect();
+    br.anchorMin = br.anchorMax = {0, 1};
+    br.anchoredPosition = {130, -140};
+    br.sizeDelta = {150, 150};
+    back->onClick.AddPersistentListener(menu, &MenuController::OpenLevelSelect, "OpenLevelSelect");
+
+    Header(page, "Pieces");
+    pieces->m_StarCounter = StarCounter(page, MenuSceneBuilder::c_PieceSelectStarCounter);
+
+    AddImage(At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1520}), "ui_panel");
+    pieces->m_FinalImageRoot =
+        At("FinalImageRoot", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {c_PieceGridSide, c_PieceGridSide});
+    GameObject* gridObject =
+        At("PieceGrid", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {c_PieceGridSide, c_PieceGridSide});
+    pieces->m_Grid = gridObject->AddComponent<engine::GridLayoutGroup>();
+
+    auto* tutorial = page->AddComponent<TutorialPieceSelect>();
+    tutorial->m_PieceSelectController = pieces;
+    tutorial->m_MenuButton = back;
+    return pieces;
+}
+
+} // namespace
+
+LevelData* MenuSceneBuilder::TutorialLevel() {
+    const GameConfig* config = GameConfig::Instance();
+    for (LevelData* level : AllLevelsData::Instance()->AllLevels())
+        if (level && !config->IsOnboarding(level)) return level;
+    return nullptr;
+}
+
+void MenuSceneBuilder::Build() {
+    RegisterTemplates();
+    GameObject* root = Fill("MenuCanvas", nullptr);
+    root->AddComponent<engine::Canvas>();
+    AddImage(Fill("Background", root), "bg_sky");
+    auto* menu = root->AddComponent<MenuController>();
+
+    menu->m_MainMenu = BuildMainMenu(root, menu);
+    menu->m_LevelSelectMenu = BuildLevelSelect(root);
+    menu->m_PieceSelectMenu = BuildPieceSelect(root, menu);
+    menu->m_MenuTutorial = BuildMenuTutorial(root, menu);
+}
