@@ -1,5 +1,6 @@
 #include "GameSetup.h"
 
+#include "MenuSceneBuilder.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -22,6 +23,6 @@ void BuildPlaceholder(int index) {
 } // namespace
 
 void RegisterGame(const GameLaunchOptions&) {
-    engine::SceneManager::RegisterScene(0, [] { BuildPlaceholder(0); });
+    engine::SceneManager::RegisterScene(MenuSceneBuilder::c_BuildIndex, [] { MenuSceneBuilder::Build(); });
     engine::SceneManager::RegisterScene(1, [] { BuildPlaceholder(1); });
 }
