@@ -5,13 +5,9 @@
 #include <map>
 #include <sstream>
 
-#include "GameSetup.h"
+#include "GameBoot.h"
 #include "ads/AdsStartup.h"
 #include "data/CatalogValidator.h"
-#include "utils/ServiceStartup.h"
-#include "services/analytics/LocalAnalyticsSdk.h"
-#include "engine/render/UiRenderer.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Store.h"
@@ -157,33 +153,23 @@ int main(int argc, char** argv) {
 
     if (o.validate) return RunValidate(std::cout);
 
-    engine::Log::SetDevelopmentBuild(o.dev);
-    engine::Store::Open(dataDir);
-    if (o.seed >= 0) engine::Random::Seed(uint32_t(o.seed));
-    if (!o.clock.empty()) {
-        engine::LocalDateTime t;
-        engine::LocalDateTime::Parse(o.clock, t);
-        engine::Time::SetLocalClock(t);
-    }
-    engine::Screen::SetSize(o.run.screenWidth, o.run.screenHeight);
-
-    // A catalogue that play would trip over gets the validator's messages and no scene.
-    if (CatalogValidator::ReportFatalProblems()) {
-        engine::Log::Error("The level catalogue is broken; run memodraw --validate for every problem.");
-        return 1;
-    }
-    services::LocalAnalyticsSdk::SetDataDir(dataDir);
-    engine::EventSystem::Install();
-    engine::UiRenderer::Install(/*renderInFrame=*/!o.headless); // the window shows each frame as drawn
-    RegisterAdsStartup();
-    RegisterServiceStartup();
-    RegisterGame(o.game);
+    GameBootOptions boot;
+    boot.assets = o.assets;
+    boot.store = std::make_unique<engine::FileStoreBackend>(dataDir);
+    boot.analyticsDir = dataDir;
+    boot.dev = o.dev;
+    boot.seed = o.seed;
+    boot.clock = o.clock;
+    boot.screenWidth = o.run.screenWidth;
+    boot.screenHeight = o.run.screenHeight;
+    boot.firstScene = o.scene;
+    boot.renderInFrame = !o.headless; // the window shows each frame as drawn
+    boot.game = o.game;
+    if (!BootGame(boot)) return 1;
     int status = 0;
     if (o.headless) {
-        engine::World::Boot(o.scene);
         status = engine::platform::RunHeadless(o.run);
     } else {
-        engine::World::Boot(o.scene);
         status = engine::platform::RunDesktop(o.run);
         if (status < 0) {
             std::cout << "No display available: run headless instead, e.g. memodraw --headless --frames 120 "

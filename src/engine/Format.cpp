@@ -3,19 +3,73 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 namespace engine {
 
-std::string ShortestFloat(float v) {
+namespace {
+#if defined(__cpp_lib_to_chars)
+template <class T> std::string Shortest(T v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
+#else
+// A libc++ without floating-point to_chars (the web build's): the fewest significant digits that read back
+// to the same value, written fixed or scientific, whichever is shorter (fixed on a tie), as to_chars does.
+template <class T> std::string Shortest(T v) {
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+    int digits = 1;
+    for (; digits < std::numeric_limits<T>::max_digits10; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(v));
+        const T back = std::is_same_v<T, float> ? T(std::strtof(buf, nullptr)) : T(std::strtod(buf, nullptr));
+        if (back == v) break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(v));
+    // buf is [-]d[.ddd]e(+|-)XX
+    const std::string text = buf;
+    const bool negative = text[0] == '-';
+    const size_t e = text.find('e');
+    std::string mantissa;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.') mantissa += text[i];
+    while (mantissa.size() > 1 && mantissa.back() == '0')
+        mantissa.pop_back();
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const int n = int(mantissa.size());
+
+    std::string scientific = mantissa.substr(0, 1);
+    if (n > 1) scientific += "." + mantissa.substr(1);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    scientific += exp;
+
+    std::string fixed;
+    if (exponent < 0) {
+        fixed = "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+    } else if (n <= exponent + 1) {
+        // A whole number in fixed form shows its exact digits, not the shortest ones padded with zeros.
+        char whole[512];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(double(v)));
+        fixed = whole;
+    } else {
+        fixed = mantissa.substr(0, size_t(exponent + 1)) + "." + mantissa.substr(size_t(exponent + 1));
+    }
+    return (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
+}
+#endif
+} // namespace
+
+std::string ShortestFloat(float v) {
+    return Shortest(v);
+}
 
 std::string ShortestDouble(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return Shortest(v);
 }
 
 namespace {

@@ -24,7 +24,10 @@
 #include "engine/Log.h"
 
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -105,6 +108,22 @@ template <typename T> bool ParseNumber(std::string_view text, T& value) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && ptr == text.data() + text.size();
 }
+
+#if !defined(__cpp_lib_to_chars)
+// A libc++ without floating-point from_chars (the web build's): strtof held to from_chars' rules.
+bool ParseNumber(std::string_view text, float& value) {
+    if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
+        text.find_first_of("xX") != std::string_view::npos)
+        return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || (errno == ERANGE && std::isinf(parsed))) return false;
+    value = parsed;
+    return true;
+}
+#endif
 
 std::string Serialize(const StoreValues& values) {
     std::string out(c_Header);

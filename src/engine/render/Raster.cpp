@@ -59,7 +59,7 @@ constexpr std::array<uint16_t, 256> c_Unpremultiply = [] {
 }();
 
 // The same as four 16-bit lanes (r, r, r, 256) ready to load: the colour lanes scale, alpha stays.
-constexpr std::array<uint64_t, 256> c_UnpremultiplyLanes = [] {
+[[maybe_unused]] constexpr std::array<uint64_t, 256> c_UnpremultiplyLanes = [] { // SSE2 builds only
     std::array<uint64_t, 256> r{};
     for (uint32_t a = 0; a < 256; ++a) {
         const uint64_t m = c_Unpremultiply[a];
