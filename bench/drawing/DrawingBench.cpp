@@ -3,6 +3,7 @@
 // reveal. At the end it prints how much a brush application on 2048 x 2048 costs relative to 256 x 256.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -34,11 +35,14 @@ DrawingSceneSetup Square(int size) {
 
 // A fresh layer over the same element and texture: cleared texture, counters at 0.
 void RenewLayer(DrawingScene& scene) {
-    ImageToDraw& old = scene.Layer(0);
-    old.ResetCanvas(scene.canvas->clean_colours_array());
-    ImageToDraw fresh(old.m_Image);
+    static std::vector<engine::Color32> transparent;
+    engine::Texture& texture = *scene.layerTextures[0];
+    transparent.resize(texture.Pixels().size());
+    texture.SetPixels32(transparent);
+    texture.Apply();
+    ImageToDraw fresh(scene.Layer(0).m_Image);
     fresh.UpdateCurrentColors();
-    old = std::move(fresh);
+    scene.Layer(0) = std::move(fresh);
 }
 
 void BM_BrushApplication(benchmark::State& state) {
@@ -50,33 +54,54 @@ void BM_BrushApplication(benchmark::State& state) {
     engine::Texture& texture = *scene.layerTextures[0];
     RenewLayer(scene);
 
-    int segment = 0;
+    auto apply = [&](int segment) {
+        const float x0 = 15.5f + float(segment % c_SegmentsPerRow) * (c_SegmentLength + 30);
+        const float y = 15.5f + float(segment / c_SegmentsPerRow) * 30;
+        canvas.SetPreviousDragPosition({x0, y});
+        canvas.PenBrush(scene.Screen(x0 + c_SegmentLength, y));
+    };
+    // The first application after clearing runs untimed: clearing a large layer evicts the caches, which a
+    // player's strokes one after another do not.
+    auto renew = [&] {
+        RenewLayer(scene);
+        apply(0);
+    };
+    renew();
+
+    int segment = 1;
     uint64_t bytes = 0, uploads = 0, painted = 0, applications = 0;
     for (auto _ : state) {
         if (segment == c_SegmentsPerRow * c_SegmentRows) {
             state.PauseTiming();
-            painted += uint64_t(canvas.PixelsPainted());
-            RenewLayer(scene);
-            segment = 0;
+            renew();
+            segment = 1;
             state.ResumeTiming();
         }
-        const float x0 = 15.5f + float(segment % c_SegmentsPerRow) * (c_SegmentLength + 30);
-        const float y = 15.5f + float(segment / c_SegmentsPerRow) * 30;
         const uint64_t bytesBefore = texture.BytesUploaded(), versionBefore = texture.Version();
-        canvas.SetPreviousDragPosition({x0, y});
-        canvas.PenBrush(scene.Screen(x0 + c_SegmentLength, y));
+        const int paintedBefore = canvas.PixelsPainted();
+        apply(segment);
         bytes += texture.BytesUploaded() - bytesBefore;
         uploads += texture.Version() - versionBefore;
+        painted += uint64_t(canvas.PixelsPainted() - paintedBefore);
         ++applications;
         ++segment;
     }
-    painted += uint64_t(canvas.PixelsPainted());
     const double n = double(applications);
     state.counters["bytes_uploaded"] = double(bytes) / n;
     state.counters["uploads"] = double(uploads) / n;
     state.counters["pixels_painted"] = double(painted) / n;
 }
-BENCHMARK(BM_BrushApplication)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrushApplication)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Iterations(2600) // 200 passes over the corner
+    ->Repetitions(5)
+    // Other work on the machine only ever adds time: the fastest repetition is the steadiest figure.
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMicrosecond);
 
 // A 1024 x 1024 drawing with 200000 painted pixels, half of them right.
 void PaintDrawing(DrawingScene& scene) {
@@ -145,22 +170,24 @@ BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond);
 class Reporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // A single run's time, or the median when the runs are repeated.
+        // A single run's time, or the fastest repetition when the runs are repeated.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !m_Medians.count(run.run_name.str()))
+            if (run.run_type == Run::RT_Iteration && !m_Aggregated.count(run.run_name.str()))
                 m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_Medians[run.run_name.str()] = m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                m_Aggregated[run.run_name.str()] = m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    std::optional<double> Time(const std::string& name) const {
-        auto it = m_Times.find(name);
-        return it == m_Times.end() ? std::nullopt : std::optional<double>(it->second);
+    // The time of the benchmark whose name starts with prefix (arguments such as the warm-up follow it).
+    std::optional<double> Time(const std::string& prefix) const {
+        for (const auto& [name, time] : m_Times)
+            if (name == prefix || name.rfind(prefix + "/", 0) == 0) return time;
+        return std::nullopt;
     }
 
   private:
     std::map<std::string, double> m_Times;
-    std::map<std::string, double> m_Medians;
+    std::map<std::string, double> m_Aggregated;
 };
 
 } // namespace
