@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -166,6 +168,35 @@ void BM_RevealFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond);
 
+// The fastest pass of 13 steady applications over rounds that alternate the two sizes, so that both see the
+// same moments of a busy machine. Microseconds per application for each size.
+std::pair<double, double> InterleavedFastest(int small, int large, int rounds) {
+    engine::LogCapture quiet;
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round < rounds; ++round)
+        for (int which = 0; which < 2; ++which) {
+            DrawingScene scene(Square(which == 0 ? small : large));
+            scene.RunUntilReady(1000);
+            for (int pass = 0; pass < 10; ++pass) {
+                RenewLayer(scene);
+                auto apply = [&](int segment) {
+                    const float x0 = 15.5f + float(segment % c_SegmentsPerRow) * (c_SegmentLength + 30);
+                    const float y = 15.5f + float(segment / c_SegmentsPerRow) * 30;
+                    scene.canvas->SetPreviousDragPosition({x0, y});
+                    scene.canvas->PenBrush(scene.Screen(x0 + c_SegmentLength, y));
+                };
+                apply(0);
+                const auto start = std::chrono::steady_clock::now();
+                for (int segment = 1; segment < c_SegmentsPerRow * c_SegmentRows; ++segment)
+                    apply(segment);
+                const std::chrono::duration<double, std::micro> took =
+                    std::chrono::steady_clock::now() - start;
+                best[which] = std::min(best[which], took.count() / (c_SegmentsPerRow * c_SegmentRows - 1));
+            }
+        }
+    return {best[0], best[1]};
+}
+
 // Prints the runs and keeps the brush application times for the ratio.
 class Reporter : public benchmark::ConsoleReporter {
   public:
@@ -199,8 +230,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto small = reporter.Time("BM_BrushApplication/256"),
                large = reporter.Time("BM_BrushApplication/2048");
-    if (small && large && *small > 0)
-        std::printf("Brush application 2048^2 / 256^2: %.3f (goal: at most 1.2)\n", *large / *small);
+    if (small && large && *small > 0) {
+        std::printf("Brush application 2048^2 / 256^2, fastest repetitions: %.3f (goal: at most 1.2)\n",
+                    *large / *small);
+        const auto [a, b] = InterleavedFastest(256, 2048, 8);
+        std::printf(
+            "Brush application, interleaved fastest passes: 256^2 %.2f us, 2048^2 %.2f us, ratio %.3f\n", a,
+            b, b / a);
+    }
     benchmark::Shutdown();
     return 0;
 }
