@@ -50,8 +50,8 @@ constexpr float c_ListPadding = (1080 - c_CardSize.x) / 2;
 constexpr float c_CardGridSide = 660;  // the area of a card's tiles (3 x 3 at most)
 constexpr float c_CardCell = 220;      // a card tile
 constexpr float c_CardGridY = 50;      // centre of that area above the card's centre
-constexpr float c_PieceGridSide = 720; // the piece grid's designed size (its width never changes)
-constexpr float c_PieceGridY = -60;
+constexpr float c_PieceGridSide = 680; // the piece grid's designed size (its width never changes)
+constexpr float c_PieceGridY = -40;
 constexpr float c_TileInset = 6; // gap between a tile's picture and its cell
 
 // ---------------------------------------------------------------------------------------------- nodes
@@ -368,7 +368,8 @@ LevelSelectController* BuildLevelSelect(GameObject* root) {
     levels->m_Content = content;
     levels->m_ScrollArea = scroll;
 
-    AddText(At("Hint", page, {0.5f, 0}, {0, 110}, {900, 70}), "Swipe for more levels", 46);
+    // Above the banner ad at the bottom of the screen.
+    AddText(At("Hint", page, {0.5f, 0}, {0, 215}, {900, 60}), "Swipe for more levels", 42);
 
     auto* tutorial = page->AddComponent<TutorialLevelSelect>();
     tutorial->m_LevelSelectController = levels;
@@ -394,7 +395,7 @@ PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) 
     Header(page, "Pieces");
     pieces->m_StarCounter = StarCounter(page, MenuSceneBuilder::c_PieceSelectStarCounter);
 
-    AddImage(At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1520}), "ui_panel");
+    AddImage(At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1440}), "ui_panel");
     pieces->m_FinalImageRoot =
         At("FinalImageRoot", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {c_PieceGridSide, c_PieceGridSide});
     GameObject* gridObject =

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "menu/FinalPictureFit.h"
 #include "menu/LevelItemPiece.h"
 #include "menu/MenuController.h"
 
@@ -53,7 +54,7 @@ void LevelItem::SetLevel(::LevelData* data) {
     engine::GameObject* root = m_FinalLevelRoot.Get();
     engine::GameObject* finalImage = nullptr;
     if (engine::GameObject* finalTemplate = data->FinalImage(); finalTemplate && root) {
-        finalImage = engine::Instantiate(finalTemplate, root);
+        finalImage = engine::Instantiate(finalTemplate, FinalPictureFit(root));
         m_FinalAnimation = finalImage->GetComponent<engine::Animator>();
         finalImage->SetActive(data->IsCompleted());
     }
@@ -67,7 +68,7 @@ void LevelItem::SetLevel(::LevelData* data) {
         const engine::Vec2 cell = grid->cellSize();
         if (picture.x > 0) {
             const float s = cell.x * float(columns) / picture.x;
-            finalImage->Rect().localScale = {s, s};
+            FinalPictureFit(root)->Rect().localScale = {s, s};
         }
         root->SetSize({cell.x * float(columns), cell.y * float(rows)});
         const engine::RectOffset& pad = grid->padding;

@@ -8,6 +8,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "menu/FinalPictureFit.h"
 #include "menu/PieceItem.h"
 
 void PieceSelectController::OnEnable() {
@@ -22,11 +23,12 @@ void PieceSelectController::OnEnable() {
 
     engine::GameObject* finalTemplate = level->FinalImage();
     if (finalTemplate && m_FinalImageRoot) {
-        engine::GameObject* finalImage = engine::Instantiate(finalTemplate, m_FinalImageRoot.Get());
+        engine::GameObject* fit = FinalPictureFit(m_FinalImageRoot.Get());
+        engine::GameObject* finalImage = engine::Instantiate(finalTemplate, fit);
         m_FinalImage = finalImage;
         finalImage->SetActive(level->IsCompleted());
         const float width = finalImage->Size().x;
-        if (width > 0) finalImage->Rect().localScale = {a / width, a / width};
+        if (width > 0) fit->Rect().localScale = {a / width, a / width};
     }
 
     if (const PieceData* first = level->GetPiece(0, 0)) {

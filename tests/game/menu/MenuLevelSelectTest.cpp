@@ -102,7 +102,9 @@ TEST_F(MenuLevelSelectTest, ACompletedLevelShowsItsFinalPictureAndNoTiles) {
     }
     // The picture covers exactly the area of the tiles (2 x 1 cells of 220).
     EXPECT_EQ(card->m_FinalLevelRoot->Size(), (engine::Vec2{440, 220}));
-    EXPECT_FLOAT_EQ(card->FinalAnimation()->gameObject()->GetRectTransform().localScale.x, 440.0f / 512.0f);
+    // Scaled to it through its holder, so the happy-end animation keeps the fitted size.
+    Frames(5);
+    EXPECT_NEAR(card->FinalAnimation()->gameObject()->WorldRect().width, 440.0f, 0.01f);
 }
 
 TEST_F(MenuLevelSelectTest, AnUncompletedLevelShowsThumbnailsOfCompletedPiecesAndCoversElsewhere) {

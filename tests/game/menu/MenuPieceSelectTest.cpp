@@ -66,7 +66,7 @@ TEST_F(MenuPieceGridTest, TheGridTakesTheAspectOfThePictureAssembledFromTheThumb
     EXPECT_EQ(Tile(5)->gameObject()->Name(), "PieceItem_2_1");
     EXPECT_EQ(Tile(5)->Position(), (engine::Vector2Int{2, 1}));
     // The final picture (512 x 768) is scaled to the grid's width.
-    EXPECT_FLOAT_EQ(m_Page->FinalImage()->GetRectTransform().localScale.x, 600.0f / 512.0f);
+    EXPECT_NEAR(m_Page->FinalImage()->WorldRect().width, 600.0f, 0.01f);
 }
 
 TEST_F(MenuPieceGridTest, ThumbnailsAlreadyInTheGridsAspectLeaveItsHeight) {
@@ -95,7 +95,8 @@ TEST_F(MenuPieceGridTest, ReopeningForAnotherLevelStartsFromTheDesignedGrid) {
     EXPECT_EQ(m_Page->PieceItems().size(), 9u);
     EXPECT_EQ(m_Page->m_Grid->gameObject()->ChildCount(), 9);
     EXPECT_EQ(m_Page->m_Grid->cellSize(), (engine::Vec2{200, 200}));
-    EXPECT_EQ(m_Page->m_FinalImageRoot->ChildCount(), 1);
+    EXPECT_EQ(m_Page->m_FinalImageRoot->ChildCount(), 1);           // the holder
+    EXPECT_EQ(m_Page->m_FinalImageRoot->Child(0)->ChildCount(), 1); // one picture in it
 }
 
 TEST_F(MenuPieceGridTest, LocksStarsAndTheOnlyTileOfTheTutorial) {

@@ -143,6 +143,11 @@ class MenuTestWorld : public ::testing::Test {
             engine::AnimatorState happy;
             happy.name = "Happy";
             happy.duration = 100;
+            // Like the shipped pictures, the happy end animates the picture's own scale around 1.
+            engine::AnimationTrack bounce;
+            bounce.property = engine::AnimatedProperty::Scale;
+            bounce.keys = {{0, {1, 1, 0, 0}}, {100, {1, 1, 0, 0}}};
+            happy.tracks.push_back(bounce);
             const int happyIndex = controller->AddState(happy);
             controller->SetDefaultState(idleIndex);
             engine::AnimatorTransition t;
