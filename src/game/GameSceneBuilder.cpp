@@ -402,7 +402,7 @@ void BuildFirstGameHints(GameObject* hudObject) {
 
     GameObject* hint = Fill("DrawingHint", hudObject);
     AddImage(At("Hand", hint, {0.5f, 0.5f}, {60, -60}, {220, 220}), "ui_hand")->raycastTarget = false;
-    GameObject* panel = At("Panel", hint, {0.5f, 0}, {0, c_BandY}, {760, 150});
+    GameObject* panel = At("Panel", hint, {0.5f, 0}, {0, c_BandY}, {900, 150});
     AddImage(panel, "ui_panel", engine::ImageType::Sliced)->raycastTarget = false;
     AddText(Fill("Text", panel, 20), "Draw the shape you saw!", 56);
     hint->SetActive(false);

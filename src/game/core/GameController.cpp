@@ -141,11 +141,12 @@ void GameController::OnFinishCalculation(float percent) {
     m_MatchValue = percent;
     engine::Log::Info(engine::Format("GameController: {0}", percent * 100.0f));
     GameConfig* config = GameConfig::Instance();
-    const int stars = config->GetStars(m_MatchValue);
-    AnalyticsHelper::LevelCompleted(stars);
-    if (const ::LevelData* level = LevelData())
+    // Without a piece (an empty catalogue) there is no round to record.
+    if (const ::LevelData* level = LevelData(); level && PieceData()) {
+        AnalyticsHelper::LevelCompleted(config->GetStars(m_MatchValue));
         PlayerData::SetLevelMatch(level->ID(), PlayerData::SelectedLevelPiece(), m_MatchValue);
-    CountFinishedPlay();
+        CountFinishedPlay();
+    }
     // Evaluated now, so that the match just stored counts.
     m_IsLastOnboardingLevel = !m_HasCompletedOnboardingBefore && config->HasFinishedOnboarding();
     m_HasRecordedResult = true;
@@ -176,7 +177,7 @@ bool GameController::BeginLeaving() {
 void GameController::HomeButtonClicked() {
     if (!BeginLeaving()) return;
     // Once the result is recorded there is no round left to abandon.
-    if (!m_HasRecordedResult) {
+    if (!m_HasRecordedResult && PieceData()) {
         AnalyticsHelper::LevelFailed();
         CountFinishedPlay();
     }

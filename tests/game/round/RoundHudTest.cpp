@@ -113,7 +113,8 @@ TEST_F(RoundHud, ACountdownShowsEachSecondAndShrinksItsLastThreeTenths) {
     }
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(countdown->gameObject()->ActiveSelf());
-    for (float s : smallest) EXPECT_LT(s, 0.25f);
+    for (float s : smallest)
+        EXPECT_LT(s, 0.25f);
 }
 
 TEST_F(RoundHud, StoppingACountdownHidesItWithoutFinishing) {
@@ -221,7 +222,8 @@ TEST_F(RoundHud, TheStarMeterFillsWithTheMatchAndLightsItsStars) {
     EXPECT_EQ(meter->m_ProgressBar->FillAmount(), 0.0f);
     auto lit = [&] {
         std::vector<bool> out;
-        for (auto& star : meter->m_Stars) out.push_back(star->GetBool(StarsProgression::FILLED_HASH));
+        for (auto& star : meter->m_Stars)
+            out.push_back(star->GetBool(StarsProgression::FILLED_HASH));
         return out;
     };
     PaintRows(0, 16);

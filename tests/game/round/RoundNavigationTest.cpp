@@ -13,7 +13,9 @@ class RoundNavigation : public RoundFixture {
         config.onboarding = {"o1", "o2"};
         Catalogue({{"o1", 1, 1, 1, 1}, {"o2", 2, 2, 1, 1}, {"r1", 3, 2, 1, 1}, {"r2", 4, 1, 1, 1}}, config);
     }
-    static bool InMenu() { return engine::SceneManager::ActiveSceneIndex() == 0 && !GameController::Instance(); }
+    static bool InMenu() {
+        return engine::SceneManager::ActiveSceneIndex() == 0 && !GameController::Instance();
+    }
 };
 
 } // namespace
@@ -100,20 +102,33 @@ TEST_F(RoundNavigation, NextLevelChoosesTheNextPieceToPlay) {
         {"onboarding, first level played", 1, {0, 0}, {{1, 0, 0, 0.0f}}, 2, {0, 0}},
         {"onboarding, half of the second", 2, {0, 0}, {{1, 0, 0, 0.9f}, {2, 0, 0, 0.0f}}, 2, {0, 1}},
         // After it: the round's level while it has a piece without a star...
-        {"level not completed", 3, {0, 1},
-         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.1f}, {3, 0, 1, 0.9f}}, 3, {0, 0}},
+        {"level not completed",
+         3,
+         {0, 1},
+         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.1f}, {3, 0, 1, 0.9f}},
+         3,
+         {0, 0}},
         // ...then the first level of the catalogue that is not completed, at its first open piece.
-        {"level completed", 3, {0, 1},
-         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.5f}, {3, 0, 1, 0.9f}}, 4, {0, 0}},
+        {"level completed",
+         3,
+         {0, 1},
+         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.5f}, {3, 0, 1, 0.9f}},
+         4,
+         {0, 0}},
         // Everything completed: the same piece again.
-        {"all completed", 3, {0, 1},
-         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.5f}, {3, 0, 1, 0.9f}, {4, 0, 0, 0.5f}}, 3, {0, 1}},
+        {"all completed",
+         3,
+         {0, 1},
+         {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}, {3, 0, 0, 0.5f}, {3, 0, 1, 0.9f}, {4, 0, 0, 0.5f}},
+         3,
+         {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         OnboardingCatalogue();
-        for (const auto& [level, row, column, match] : c.stored) Played(level, row, column, match);
+        for (const auto& [level, row, column, match] : c.stored)
+            Played(level, row, column, match);
         Boot(c.level, c.piece.x, c.piece.y);
         Frame();
         engine::Ref<GameController> round(Controller());
@@ -130,7 +145,8 @@ TEST_F(RoundNavigation, NextLevelChoosesTheNextPieceToPlay) {
 TEST_F(RoundNavigation, TheOnboardingIsPlayedThroughWithTheNextButton) {
     OnboardingCatalogue();
     Boot(-1); // no selection: the first onboarding round is chosen by the next button later
-    for (auto [level, row, column] : std::vector<std::tuple<int, int, int>>{{1, 0, 0}, {2, 0, 0}, {2, 0, 1}}) {
+    for (auto [level, row, column] :
+         std::vector<std::tuple<int, int, int>>{{1, 0, 0}, {2, 0, 0}, {2, 0, 1}}) {
         SCOPED_TRACE(level * 10 + column);
         if (level == 1) {
             // A random level was chosen at first; start the onboarding as the menu would.

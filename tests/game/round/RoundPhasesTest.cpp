@@ -22,7 +22,9 @@ struct EventLog {
         names.push_back(name);
         times.push_back(engine::Time::time());
     }
-    bool Has(const std::string& name) const { return std::find(names.begin(), names.end(), name) != names.end(); }
+    bool Has(const std::string& name) const {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
     float TimeOf(const std::string& name) const {
         auto it = std::find(names.begin(), names.end(), name);
         return it == names.end() ? -1.0f : times[size_t(it - names.begin())];

@@ -19,7 +19,8 @@ class RoundResult : public RoundFixture {
     }
     static int StarsShown() {
         int n = 0;
-        for (int i = 0; i < 3; ++i) n += Shown(GameSceneBuilder::EndStarName(i));
+        for (int i = 0; i < 3; ++i)
+            n += Shown(GameSceneBuilder::EndStarName(i));
         return n;
     }
 };
@@ -64,22 +65,23 @@ TEST_F(RoundResult, EveryRoundIsReportedAsALevelProgression) {
     Tap(GameSceneBuilder::c_HomeButton);
     Frames(3); // the menu scene starts the analytics SDK
 
-    EXPECT_EQ(AnalyticsLines(), (std::vector<std::string>{
-                                    R"({"kind": "progression", "status": "Start", "progression": "Level001"})",
-                                    R"({"kind": "design", "event": "LevelStarted:Level003"})",
-                                    R"({"kind": "progression", "status": "Complete", "progression": "Level001", "score": 3})",
-                                    R"({"kind": "design", "event": "Level003:ByMatrix:Coord2:Stars3"})",
-                                    R"({"kind": "design", "event": "Level003:ByOrder:Piece1:Stars3"})",
-                                    R"({"kind": "design", "event": "LevelCompleted:Level003:Stars3"})",
-                                    R"({"kind": "design", "event": "LevelRetry:Level003"})",
-                                    R"({"kind": "progression", "status": "Start", "progression": "Level001"})",
-                                    R"({"kind": "design", "event": "LevelStarted:Level003"})",
-                                    R"({"kind": "progression", "status": "Fail", "progression": "Level001"})",
-                                    R"({"kind": "design", "event": "Level003:ByMatrix:Coord2:Stars0"})",
-                                    R"({"kind": "design", "event": "Level003:ByOrder:Piece1:Stars0"})",
-                                    R"({"kind": "design", "event": "LevelFailed:Level003"})",
-                                    R"({"kind": "initialize"})",
-                                }));
+    EXPECT_EQ(AnalyticsLines(),
+              (std::vector<std::string>{
+                  R"({"kind": "progression", "status": "Start", "progression": "Level001"})",
+                  R"({"kind": "design", "event": "LevelStarted:Level003"})",
+                  R"({"kind": "progression", "status": "Complete", "progression": "Level001", "score": 3})",
+                  R"({"kind": "design", "event": "Level003:ByMatrix:Coord2:Stars3"})",
+                  R"({"kind": "design", "event": "Level003:ByOrder:Piece1:Stars3"})",
+                  R"({"kind": "design", "event": "LevelCompleted:Level003:Stars3"})",
+                  R"({"kind": "design", "event": "LevelRetry:Level003"})",
+                  R"({"kind": "progression", "status": "Start", "progression": "Level001"})",
+                  R"({"kind": "design", "event": "LevelStarted:Level003"})",
+                  R"({"kind": "progression", "status": "Fail", "progression": "Level001"})",
+                  R"({"kind": "design", "event": "Level003:ByMatrix:Coord2:Stars0"})",
+                  R"({"kind": "design", "event": "Level003:ByOrder:Piece1:Stars0"})",
+                  R"({"kind": "design", "event": "LevelFailed:Level003"})",
+                  R"({"kind": "initialize"})",
+              }));
 }
 
 TEST_F(RoundResult, TheEndScreenShowsThisRoundsPercentagePraiseAndStars) {
@@ -90,8 +92,8 @@ TEST_F(RoundResult, TheEndScreenShowsThisRoundsPercentagePraiseAndStars) {
         const char* praise;
         int stars;
     } cases[] = {
-        {0.875f, "87.5% precision", "PERFECT!", 3}, {0.85f, "85.0% precision", "PERFECT!", 3},
-        {0.65f, "65.0% precision", "NICE!", 2},     {0.4f, "40.0% precision", "NICE!", 1},
+        {0.875f, "87.5% precision", "PERFECT!", 3},  {0.85f, "85.0% precision", "PERFECT!", 3},
+        {0.65f, "65.0% precision", "NICE!", 2},      {0.4f, "40.0% precision", "NICE!", 1},
         {0.399f, "39.9% precision", "TRY AGAIN", 0}, {0.0f, "0.0% precision", "TRY AGAIN", 0},
     };
     for (const auto& c : cases) {
@@ -115,7 +117,8 @@ TEST_F(RoundResult, TheEndScreenShowsThisRoundsPercentagePraiseAndStars) {
             return Now() - shown > 2.5f;
         });
         ASSERT_EQ(int(times.size()), c.stars);
-        for (int i = 0; i < c.stars; ++i) EXPECT_NEAR(times[size_t(i)], 0.8f + 0.5f * float(i), c_Dt);
+        for (int i = 0; i < c.stars; ++i)
+            EXPECT_NEAR(times[size_t(i)], 0.8f + 0.5f * float(i), c_Dt);
         TearDown();
     }
 }
@@ -125,8 +128,8 @@ TEST_F(RoundResult, TheButtonsFollowTheOnboarding) {
         const char* name;
         std::vector<std::string> onboarding;
         int level;
-        float match;            // this round's
-        float storedBefore;     // the piece's best before the round (negative: never played)
+        float match;        // this round's
+        float storedBefore; // the piece's best before the round (negative: never played)
         bool menu, retry, next;
     } cases[] = {
         // During the onboarding only the next piece, whatever the result.
