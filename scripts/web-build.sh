@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the web version into build-web/site/ (serve it with scripts/web-serve.sh).
 #
-# Two builds of the same C++ core with Debian's emscripten: one with wasm SIMD, one without for browsers
-# that lack it (the page picks one when it loads). The content is packed once into memodraw.data, which
-# the page preloads into the program's virtual file system. Ends with the page's download size.
+# Two programs from the same C++ core with Debian's emscripten: one with wasm SIMD, one without for
+# browsers that lack it (the page picks one when it loads; see web/CMakeLists.txt). The content is packed
+# once into memodraw.data, which the page preloads into the program's virtual file system. Ends with the
+# page's download size.
 #
 #   bash scripts/web-build.sh [--debug]
 set -euo pipefail
@@ -30,24 +31,15 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
-JOBS=$(nproc)
-
-build_variant() { # dir simd output-name
-    local dir=$OUT/$1
-    emcmake cmake -S web -B "$dir" "${GEN[@]}" -DCMAKE_BUILD_TYPE=$BUILD_TYPE \
-        -DMEMODRAW_WEB_SIMD="$2" -DMEMODRAW_WEB_OUTPUT="$3" >"$OUT/$1-configure.log" 2>&1 ||
-        { cat "$OUT/$1-configure.log"; exit 1; }
-    echo "Building $3 (SIMD $2)"
-    cmake --build "$dir" --target memodraw -j"$JOBS" >"$OUT/$1-build.log" 2>&1 ||
-        { grep -E "error|Error" "$OUT/$1-build.log" | head -40; echo "see $OUT/$1-build.log"; exit 1; }
-    grep -E "warning:" "$OUT/$1-build.log" | sort -u | head -20 || true
-}
 
 mkdir -p "$SITE/icons"
-build_variant simd ON memodraw
-build_variant plain OFF memodraw-nosimd
-for f in memodraw.js memodraw.wasm; do cp "$OUT/simd/$f" "$SITE/$f"; done
-for f in memodraw-nosimd.js memodraw-nosimd.wasm; do cp "$OUT/plain/$f" "$SITE/$f"; done
+emcmake cmake -S web -B "$OUT/wasm" "${GEN[@]}" -DCMAKE_BUILD_TYPE=$BUILD_TYPE >"$OUT/configure.log" 2>&1 ||
+    { cat "$OUT/configure.log"; exit 1; }
+echo "Compiling (with and without wasm SIMD)"
+cmake --build "$OUT/wasm" --target memodraw memodraw-nosimd -j"$(nproc)" >"$OUT/build.log" 2>&1 ||
+    { grep -E "error|Error" "$OUT/build.log" | head -40; echo "see $OUT/build.log"; exit 1; }
+grep -E "warning:" "$OUT/build.log" | sort -u | head -20 || true
+for f in memodraw.js memodraw.wasm memodraw-nosimd.js memodraw-nosimd.wasm; do cp "$OUT/wasm/$f" "$SITE/$f"; done
 
 # Content, and the font the renderer reads from the same path as on Debian.
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf

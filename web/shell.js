@@ -155,6 +155,8 @@
     ["touchstart", "touchmove", "touchend"].forEach(function (type) {
       canvas.addEventListener(type, function (e) { if (e.cancelable) e.preventDefault(); }, {passive: false});
     });
+    // A page that goes away mid-touch may never see the release; the game lets go itself (Web.cpp).
+    document.addEventListener("visibilitychange", function () { if (document.hidden) active = null; });
     ["gesturestart", "gesturechange", "contextmenu", "dblclick", "selectstart", "dragstart"].forEach(function (type) {
       document.addEventListener(type, function (e) { e.preventDefault(); }, {passive: false});
     });
@@ -172,6 +174,15 @@
     } finally {
       Module._free(out);
     }
+  };
+  // The text of the first label on or under that object, or null.
+  window.memodrawText = function (name) {
+    if (!Module.calledRun || !Module._memodraw_web_text) return null;
+    var p = Module.ccall("memodraw_web_text", "number", ["string"], [name]);
+    if (!p) return null;
+    var text = Module.UTF8ToString(p);
+    Module._free(p);
+    return text;
   };
   window.memodrawFrames = function () {
     return Module.calledRun && Module._memodraw_web_frames ? Module._memodraw_web_frames() : 0;

@@ -34,6 +34,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/WebStoreBackend.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "services/haptics/WebVibration.h"
 
 // clang-format off
@@ -292,6 +293,17 @@ EMSCRIPTEN_KEEPALIVE int memodraw_web_find(const char* name, double* out) {
     out[0] = bx / g.scale;
     out[1] = by / g.scale;
     return 1;
+}
+
+// The text of the first label on or under the first active object with this name (malloc'd, for the page
+// to free), or null when there is none.
+EMSCRIPTEN_KEEPALIVE char* memodraw_web_text(const char* name) {
+    GameObject* obj = GameObject::Find(name ? name : "");
+    const Text* label = obj ? obj->GetComponentInChildren<Text>() : nullptr;
+    if (!label) return nullptr;
+    char* out = static_cast<char*>(std::malloc(label->text().size() + 1));
+    std::memcpy(out, label->text().c_str(), label->text().size() + 1);
+    return out;
 }
 }
 
