@@ -47,6 +47,17 @@ int RunDesktop(const RunConfig& config) {
     PointerState pointer;
     SDL_FingerID finger = 0;
     bool fingerDown = false, running = true, paused = false;
+    // A press and a release that arrive between two frames are kept apart: the press is seen in one frame,
+    // the release in the next, so that a quick click still clicks.
+    bool pressedThisFrame = false, releaseAfterFrame = false;
+    auto press = [&] {
+        pointer.held = true;
+        pressedThisFrame = true;
+    };
+    auto release = [&] {
+        if (pressedThisFrame) releaseAfterFrame = true;
+        else pointer.held = false;
+    };
     auto last = std::chrono::steady_clock::now();
 
     auto windowToScreen = [&](float wx, float wy) {
@@ -80,13 +91,13 @@ int RunDesktop(const RunConfig& config) {
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     windowToScreen(float(e.button.x), float(e.button.y));
                     EventSystem::SetPointerIsMouse(true);
-                    pointer.held = true;
+                    press();
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     windowToScreen(float(e.button.x), float(e.button.y));
-                    pointer.held = false;
+                    release();
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -105,10 +116,10 @@ int RunDesktop(const RunConfig& config) {
                     EventSystem::SetPointerIsMouse(false); // no hover on a touch screen
                     fingerDown = true;
                     finger = e.tfinger.fingerId;
-                    pointer.held = true;
+                    press();
                 } else if (e.type == SDL_FINGERUP) {
                     fingerDown = false;
-                    pointer.held = false;
+                    release();
                 }
                 break;
             }
@@ -124,6 +135,11 @@ int RunDesktop(const RunConfig& config) {
         last = now;
         if (dt > 0.1f) dt = 0.1f; // a long stall must not jump the game ahead
         World::Frame(dt, pointer);
+        pressedThisFrame = false;
+        if (releaseAfterFrame) {
+            releaseAfterFrame = false;
+            pointer.held = false;
+        }
         if (GetDrawFrame()) GetDrawFrame()(frame, sw, sh);
         // The framebuffer is bottom row first; SDL wants the top row first.
         void* pixels = nullptr;
