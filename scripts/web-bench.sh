@@ -12,15 +12,17 @@ FRAMES=40
 [ "${1:-}" = "--frames" ] && FRAMES="$2"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 bash scripts/deps.sh
+command -v emcc >/dev/null || { echo "no emscripten: run scripts/web-build.sh once (it installs it)" >&2; exit 1; }
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
 echo "Building the native benchmark (build-web-bench) and the wasm one (build-web/wasm)"
-cmake -S . -B build-web-bench "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMEMODRAW_TESTS=OFF \
-    -DMEMODRAW_DESKTOP=OFF >build-web-bench.log 2>&1 || { cat build-web-bench.log; exit 1; }
-cmake --build build-web-bench --target bench_render -j"$(nproc)" >>build-web-bench.log 2>&1 ||
-    { tail -30 build-web-bench.log; exit 1; }
 mkdir -p build-web
+cmake -S . -B build-web-bench "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMEMODRAW_TESTS=OFF \
+    -DMEMODRAW_DESKTOP=OFF >build-web/bench-native-build.log 2>&1 ||
+    { cat build-web/bench-native-build.log; exit 1; }
+cmake --build build-web-bench --target bench_render -j"$(nproc)" >>build-web/bench-native-build.log 2>&1 ||
+    { tail -30 build-web/bench-native-build.log; exit 1; }
 emcmake cmake -S web -B build-web/wasm "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release >build-web/bench-configure.log 2>&1 ||
     { cat build-web/bench-configure.log; exit 1; }
 cmake --build build-web/wasm --target bench_render_simd bench_render_plain -j"$(nproc)" \
