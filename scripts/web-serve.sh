@@ -5,7 +5,8 @@
 #
 #   (default)   http://127.0.0.1:8080 on this machine only
 #   --lan       also on this machine's network addresses, to play from a phone on the same network
-#   --https     over HTTPS with a certificate made here (build-web/cert/); the phone asks to trust it once
+#   --https     over HTTPS with a certificate made here (build-web/cert/cert.pem); install it on the phone
+#               as a trusted certificate for installing and offline start
 #   --no-build  serve what build-web/site holds
 #
 # Installing to the home screen and starting offline need a secure context: http://127.0.0.1 or
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     --lan) LAN=1 ;;
     --https) HTTPS=1 ;;
     --no-build) BUILD=0 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
     shift
@@ -35,13 +36,20 @@ SCHEME=http
 CERT=build-web/cert
 if [ "$HTTPS" = 1 ]; then
     SCHEME=https
-    if [ ! -f "$CERT/cert.pem" ]; then
+    # The certificate names this machine's addresses, so that a phone can reach it by any of them; it is
+    # made again when an address is new.
+    SAN="DNS:localhost,IP:127.0.0.1"
+    named="$(openssl x509 -in "$CERT/cert.pem" -noout -ext subjectAltName 2>/dev/null | tr -d ' \n' || true),"
+    fresh=1
+    [ -f "$CERT/cert.pem" ] || fresh=0
+    for ip in $(hostname -I 2>/dev/null || true); do
+        case "$ip" in *:*) ;; *)
+            SAN="$SAN,IP:$ip"
+            [[ "$named" == *"IPAddress:$ip,"* ]] || fresh=0 ;;
+        esac
+    done
+    if [ "$fresh" = 0 ]; then
         mkdir -p "$CERT"
-        # The certificate names this machine's addresses, so that a phone can reach it by any of them.
-        SAN="DNS:localhost,IP:127.0.0.1"
-        for ip in $(hostname -I 2>/dev/null || true); do
-            case "$ip" in *:*) ;; *) SAN="$SAN,IP:$ip" ;; esac
-        done
         openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=MemoDraw local server" \
             -addext "subjectAltName=$SAN" -keyout "$CERT/key.pem" -out "$CERT/cert.pem" 2>/dev/null
         chmod 600 "$CERT/key.pem"
@@ -57,7 +65,9 @@ if [ "$LAN" = 1 ]; then
         echo "  Over plain HTTP a network address plays, but installing and offline start need a secure"
         echo "  context (127.0.0.1, localhost or HTTPS): add --https to get them on a phone."
     else
-        echo "  The certificate is made here: the phone's browser asks once whether to trust it."
+        echo "  The certificate was made here ($CERT/cert.pem), so phones do not trust it yet. Clicking"
+        echo "  through the browser's warning plays the game, but installing and offline start need the"
+        echo "  certificate installed on the phone as a trusted (CA) certificate, once."
     fi
 fi
 echo "Ctrl+C stops the server."
