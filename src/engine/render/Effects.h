@@ -3,21 +3,9 @@
 // the material's named properties into one of these and hands it to the Raster primitives.
 #include <cstdint>
 
-namespace engine {
+#include "engine/render/StencilComp.h"
 
-// Stencil comparison, numbered like the engine's material property "_StencilComp" (6 is "not equal").
-// The test compares the draw's reference value with the stencil byte: Equal passes where stencil == ref.
-enum class StencilComp : int {
-    Disabled = 0,
-    Never = 1,
-    Less = 2,
-    Equal = 3,
-    LessEqual = 4,
-    Greater = 5,
-    NotEqual = 6,
-    GreaterEqual = 7,
-    Always = 8,
-};
+namespace engine {
 
 struct Effects {
     static constexpr const char* c_MainTexProperty = "_MainTex";

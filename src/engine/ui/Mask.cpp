@@ -20,11 +20,11 @@ int Mask::MaskDepth(const GameObject& obj) {
     return depth;
 }
 
-StencilCompare Mask::StencilComparison(const Graphic& graphic) {
+StencilComp Mask::StencilComparison(const Graphic& graphic) {
     if (const Material* m = graphic.RenderMaterial(); m && m->HasInt(c_StencilCompProperty))
-        return StencilCompare(m->GetInt(c_StencilCompProperty));
-    return graphic.gameObject() && MaskDepth(*graphic.gameObject()) > 0 ? StencilCompare::Equal
-                                                                        : StencilCompare::Always;
+        return StencilComp(m->GetInt(c_StencilCompProperty));
+    return graphic.gameObject() && MaskDepth(*graphic.gameObject()) > 0 ? StencilComp::Equal
+                                                                        : StencilComp::Always;
 }
 
 } // namespace engine

@@ -5,26 +5,15 @@
 // A derived mask can answer differently (an overlay that takes touches everywhere except its hole).
 //
 // Graphics choose how they meet the stencil through the int material property "_StencilComp" (the
-// comparison codes below); without it a graphic under a mask is drawn where the mask wrote (Equal) and any
+// StencilComp codes); without it a graphic under a mask is drawn where the mask wrote (Equal) and any
 // other graphic everywhere (Always). Setting 6 (NotEqual) draws a graphic only outside the masks above it.
 #include "engine/Object.h"
+#include "engine/render/StencilComp.h"
 #include "engine/ui/TouchFilter.h"
 
 namespace engine {
 
 class Graphic;
-
-enum class StencilCompare {
-    Disabled = 0,
-    Never = 1,
-    Less = 2,
-    Equal = 3,
-    LessEqual = 4,
-    Greater = 5,
-    NotEqual = 6,
-    GreaterEqual = 7,
-    Always = 8
-};
 
 class Mask : public ComponentT<Mask>, public ITouchFilter {
   public:
@@ -41,7 +30,7 @@ class Mask : public ComponentT<Mask>, public ITouchFilter {
     // Number of enabled masks on the parents of obj (the stencil depth a graphic on obj is drawn at).
     static int MaskDepth(const GameObject& obj);
     // The stencil comparison the renderer applies to this graphic.
-    static StencilCompare StencilComparison(const Graphic& graphic);
+    static StencilComp StencilComparison(const Graphic& graphic);
 };
 
 } // namespace engine

@@ -20,7 +20,7 @@ const Rgba c_GreenPx{0, 255, 0, 255};
 // A material that draws its element only outside the masks above it (the highlight overlay's background).
 std::shared_ptr<Material> OutsideMasks() {
     auto m = std::make_shared<Material>();
-    m->SetInt(Mask::c_StencilCompProperty, int(StencilCompare::NotEqual));
+    m->SetInt(Mask::c_StencilCompProperty, int(StencilComp::NotEqual));
     return m;
 }
 

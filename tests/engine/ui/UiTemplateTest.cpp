@@ -98,7 +98,7 @@ TEST_F(UiTemplateTest, JsonTemplateRoundTripAndCopiesPointAtTheirOwnParts) {
     EXPECT_EQ(img->sharedMaterial()->Effect(), "uncover");
     EXPECT_FLOAT_EQ(img->sharedMaterial()->GetFloat("Vector1_A0593EB0"), 0.25f);
     EXPECT_EQ(img->sharedMaterial()->GetVector("_Offset"), (Vec4{1, 2, 0, 0}));
-    EXPECT_EQ(Mask::StencilComparison(*img), StencilCompare::NotEqual);
+    EXPECT_EQ(Mask::StencilComparison(*img), StencilComp::NotEqual);
     auto* face = one->FindChild("Face")->GetComponent<Image>();
     EXPECT_FALSE(face->raycastTarget);
     EXPECT_EQ(face->fillMethod, FillMethod::Radial360);

@@ -166,7 +166,7 @@ TEST_F(HighlightTest, TouchFilterDecidesWhichTouchesReachTheInterfaceBelow) {
 }
 
 TEST_F(HighlightTest, BackgroundIsDrawnOutsideTheHoleAndStaysOverTheWholeCanvas) {
-    EXPECT_EQ(Mask::StencilComparison(*background), StencilCompare::NotEqual);
+    EXPECT_EQ(Mask::StencilComparison(*background), StencilComp::NotEqual);
     EXPECT_EQ(background->sharedMaterial(), nullptr) << "only its own copy carries the comparison";
 
     highlight->Focus({200, 1500}, {120, 80});
@@ -179,7 +179,7 @@ TEST_F(HighlightTest, BackgroundIsDrawnOutsideTheHoleAndStaysOverTheWholeCanvas)
     // A new material drops the copy; the comparison comes back before the next draw.
     background->SetMaterial(std::make_shared<Material>());
     Run(1);
-    EXPECT_EQ(Mask::StencilComparison(*background), StencilCompare::NotEqual);
+    EXPECT_EQ(Mask::StencilComparison(*background), StencilComp::NotEqual);
 }
 
 class HighlightDemoTest : public HighlightTest {
