@@ -1,57 +1,11 @@
 #include "services/ads/InterstitialAd.h"
 
-#include "services/ads/MobileAds.h"
-
 namespace ads {
-
-InterstitialAd::~InterstitialAd() = default;
 
 std::shared_ptr<InterstitialAd> InterstitialAd::Create(const std::string& adUnitId) {
     std::shared_ptr<InterstitialAd> ad(new InterstitialAd(adUnitId));
-    std::weak_ptr<InterstitialAd> weak = ad;
-    ad->m_Impl = MobileAds::Sdk().CreateInterstitial(adUnitId, [weak](const AdCallback& cb) {
-        MobileAds::RunOnMainThread([weak, cb] {
-            if (auto self = weak.lock()) self->Handle(cb); // kept alive while its handlers run
-        });
-    });
+    Attach(ad, &AdsSdk::CreateInterstitial);
     return ad;
-}
-
-void InterstitialAd::LoadAd(const AdRequest& request) {
-    if (m_Impl) m_Impl->Load(request);
-}
-
-void InterstitialAd::Show() {
-    if (!m_Impl || !m_Loaded) return;
-    m_Loaded = false; // one show per load
-    m_Impl->Show();
-}
-
-void InterstitialAd::Destroy() {
-    m_Destroyed = true;
-    m_Loaded = false;
-    m_Impl.reset();
-}
-
-void InterstitialAd::Handle(const AdCallback& cb) {
-    if (m_Destroyed) return;
-    switch (cb.kind) {
-    case AdCallback::Kind::Loaded:
-        m_Loaded = true;
-        OnAdLoaded.Invoke();
-        break;
-    case AdCallback::Kind::FailedToLoad:
-        OnAdFailedToLoad.Invoke(cb.hasArgs ? &cb.failure : nullptr);
-        break;
-    case AdCallback::Kind::Opening:
-        OnAdOpening.Invoke();
-        break;
-    case AdCallback::Kind::Closed:
-        OnAdClosed.Invoke();
-        break;
-    case AdCallback::Kind::EarnedReward:
-        break;
-    }
 }
 
 } // namespace ads

@@ -4,38 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/Event.h"
-#include "services/ads/AdsSdk.h"
+#include "services/ads/FullScreenAd.h"
 
 namespace ads {
 
-class InterstitialAd {
+class InterstitialAd : public FullScreenAd {
   public:
     static std::shared_ptr<InterstitialAd> Create(const std::string& adUnitId);
-    InterstitialAd(const InterstitialAd&) = delete;
-    InterstitialAd& operator=(const InterstitialAd&) = delete;
-    ~InterstitialAd();
-
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const { return m_Loaded; }
-    void Show();
-    void Destroy();
-    bool IsDestroyed() const { return m_Destroyed; }
-    const std::string& AdUnitId() const { return m_AdUnitId; }
-
-    engine::Event<> OnAdLoaded;
-    engine::Event<const AdFailedToLoadEventArgs*> OnAdFailedToLoad;
-    engine::Event<> OnAdOpening;
-    engine::Event<> OnAdClosed;
 
   private:
-    explicit InterstitialAd(std::string adUnitId) : m_AdUnitId(std::move(adUnitId)) {}
-    void Handle(const AdCallback& callback);
-
-    std::string m_AdUnitId;
-    std::unique_ptr<AdsSdkAd> m_Impl;
-    bool m_Loaded = false;
-    bool m_Destroyed = false;
+    explicit InterstitialAd(std::string adUnitId) : FullScreenAd(std::move(adUnitId)) {}
 };
 
 } // namespace ads

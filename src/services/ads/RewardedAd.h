@@ -6,38 +6,19 @@
 #include <string>
 
 #include "engine/Event.h"
-#include "services/ads/AdsSdk.h"
+#include "services/ads/FullScreenAd.h"
 
 namespace ads {
 
-class RewardedAd {
+class RewardedAd : public FullScreenAd {
   public:
     static std::shared_ptr<RewardedAd> Create(const std::string& adUnitId);
-    RewardedAd(const RewardedAd&) = delete;
-    RewardedAd& operator=(const RewardedAd&) = delete;
-    ~RewardedAd();
 
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const { return m_Loaded; }
-    void Show();
-    void Destroy();
-    bool IsDestroyed() const { return m_Destroyed; }
-    const std::string& AdUnitId() const { return m_AdUnitId; }
-
-    engine::Event<> OnAdLoaded;
-    engine::Event<const AdFailedToLoadEventArgs*> OnAdFailedToLoad;
-    engine::Event<> OnAdOpening;
-    engine::Event<> OnAdClosed;
     engine::Event<const Reward&> OnUserEarnedReward;
 
   private:
-    explicit RewardedAd(std::string adUnitId) : m_AdUnitId(std::move(adUnitId)) {}
-    void Handle(const AdCallback& callback);
-
-    std::string m_AdUnitId;
-    std::unique_ptr<AdsSdkAd> m_Impl;
-    bool m_Loaded = false;
-    bool m_Destroyed = false;
+    explicit RewardedAd(std::string adUnitId) : FullScreenAd(std::move(adUnitId)) {}
+    void HandleEarnedReward(const Reward& reward) override { OnUserEarnedReward.Invoke(reward); }
 };
 
 } // namespace ads
