@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "ads/BannerBehaviour.h"
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "core/GameController.h"
@@ -552,6 +553,9 @@ void GameSceneBuilder::Build() {
     BuildEndScreen(s, {canvasSize.x, canvasSize.x * float(h) / float(w)});
 
     GameObject::Create("ReviewPrompt", s.root)->AddComponent<InAppReviewController>();
+    // No banner while the player draws.
+    GameObject::Create("BannerBehaviour", s.root)->AddComponent<BannerBehaviour>()->m_NewState =
+        AdmobBanner::State::Hidden;
 
     // Last: the controller starts after everything above has subscribed to it.
     auto* controller = GameObject::Create(c_GameController, s.root)->AddComponent<GameController>();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/BannerBehaviour.h"
 #include "data/AllLevelsData.h"
 #include "data/GameConfig.h"
 #include "data/LevelData.h"
@@ -428,4 +429,7 @@ void MenuSceneBuilder::Build() {
     menu->m_LevelSelectMenu = BuildLevelSelect(root);
     menu->m_PieceSelectMenu = BuildPieceSelect(root, menu);
     menu->m_MenuTutorial = BuildMenuTutorial(root, menu);
+    // The banner shows in the menu; the pages keep the bottom of the screen clear for it.
+    GameObject::Create("BannerBehaviour", root)->AddComponent<BannerBehaviour>()->m_NewState =
+        AdmobBanner::State::Visible;
 }

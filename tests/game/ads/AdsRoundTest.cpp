@@ -1,0 +1,162 @@
+// The advertising in the game as it runs: the shipped ad settings, the ads start-up of the runner, whole
+// rounds in the game scene (the round fixture's catalogue in memory), and the ads SDK stand-in filling every
+// load after a short latency. The interstitial at the end screen is closed by a tap on its close button.
+#include <algorithm>
+
+#include "../round/RoundFixture.h"
+#include "MenuSceneBuilder.h"
+#include "ads/AdmobConfig.h"
+#include "ads/AdmobController.h"
+#include "ads/AdsStartup.h"
+#include "services/ads/StandInAds.h"
+#include "services/ads/StandInAdsOverlay.h"
+
+using namespace roundtest;
+
+namespace {
+
+constexpr const char* c_Close = ads::StandInAdsOverlay::c_CloseButtonName;
+
+class AdsRound : public RoundFixture {
+  protected:
+    void SetUp() override {
+        RoundFixture::SetUp();
+        // The shipped ad settings, in an assets folder of their own (the round's content is in memory).
+        m_Assets = std::filesystem::temp_directory_path() /
+                   ("memodraw-ads-round-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_Assets);
+        std::filesystem::create_directories(m_Assets / "settings");
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(MEMODRAW_SOURCE_DIR) /
+                                                                 "assets/settings"))
+            std::filesystem::copy_file(f.path(), m_Assets / "settings" / f.path().filename());
+        engine::Resources::SetAssetsRoot(m_Assets);
+        engine::Log::SetDevelopmentBuild(false);
+        ResetAdsForTests();
+        ads::StandInAds& standIn = ads::StandInAds::Instance();
+        standIn.SetFillRate(1);
+        standIn.SetLatency(0.25f);
+        standIn.SetInitLatency(0.25f);
+        engine::Time::SetLocalClock({2026, 1, 1, 12, 0, 0, 0});
+        Catalogue({{"fish", 3, 2, 1}});
+    }
+
+    void TearDown() override {
+        ResetAdsForTests();
+        RoundFixture::TearDown();
+        std::filesystem::remove_all(m_Assets);
+    }
+
+    // The runner's launch into a round of level 3: the ads start-up, then the scenes.
+    void BootRound() {
+        RegisterAdsStartup();
+        Boot(3);
+        ASSERT_NE(AdmobController::Instance(), nullptr);
+        ASSERT_EQ(AdmobController::Instance()->m_Interstitials.size(), 1u);
+        ASSERT_EQ(AdmobController::Instance()->m_Banners.size(), 1u);
+    }
+    static AdmobInterstitial* Interstitial() { return AdmobController::Instance()->m_Interstitials[0].Get(); }
+    static AdmobBanner* Banner() { return AdmobController::Instance()->m_Banners[0].Get(); }
+    static bool InterstitialLoaded() {
+        AdmobInterstitial* i = Interstitial();
+        return i && i->Interstitial() && i->Interstitial()->IsLoaded();
+    }
+    // The banner placeholder is on screen.
+    static bool BannerOnScreen() {
+        auto banners = ads::StandInAds::Instance().BannerObjects();
+        return banners.size() == 1 && banners[0]->ActiveInHierarchy();
+    }
+    std::vector<std::string> InterstitialLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& l : m_Log.Infos())
+            if (l.rfind("[AdmobInterstitial] ", 0) == 0) lines.push_back(l);
+        return lines;
+    }
+
+    engine::LogCapture m_Log;
+    std::filesystem::path m_Assets;
+};
+
+TEST_F(AdsRound, AnInterstitialShowsAtTheEndScreenAndATapOnItsCloseButtonClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(BootRound());
+    ASSERT_NO_FATAL_FAILURE(ToDrawing());
+    ASSERT_TRUE(RunUntil(InterstitialLoaded));
+    PaintShape();
+    // The player took a while: the interval since the start-up has passed by the end screen.
+    const double interval = AdmobConfig::Instance()->InterstitialInterval();
+    engine::Time::SetLocalClock(
+        engine::LocalDateTime::FromSeconds(engine::Time::LocalNowSeconds() + interval));
+    ASSERT_NO_FATAL_FAILURE(ToResult());
+
+    ASSERT_TRUE(RunUntil([] { return Shown(c_Close); }, 2));
+    EXPECT_TRUE(ads::StandInAds::Instance().IsShowingFullScreen());
+    EXPECT_EQ(InterstitialLines(),
+              (std::vector<std::string>{
+                  "[AdmobInterstitial] Is Admob Initialized? False", "[AdmobInterstitial] Request()",
+                  "[AdmobInterstitial] Ad successfully loaded", "[AdmobInterstitial] Show()"}));
+
+    m_Log.Clear();
+    const int loads = ads::StandInAds::Instance().LoadCount();
+    const double tappedAt = engine::Time::LocalNowSeconds();
+    Tap(c_Close);
+    EXPECT_FALSE(Shown(c_Close));
+    EXPECT_FALSE(ads::StandInAds::Instance().IsShowingFullScreen());
+    // The close loads the next ad and starts the interval again.
+    EXPECT_EQ(ads::StandInAds::Instance().LoadCount(), loads + 1);
+    EXPECT_FALSE(Interstitial()->HasFinishedLoading());
+    EXPECT_GE(AdmobInterstitial::LastTimeShow().ToSeconds(), tappedAt);
+    ASSERT_TRUE(RunUntil(InterstitialLoaded, 2));
+    EXPECT_EQ(InterstitialLines(), (std::vector<std::string>{"[AdmobInterstitial] Request()",
+                                                             "[AdmobInterstitial] Ad successfully loaded"}));
+    EXPECT_TRUE(m_Log.Errors().empty());
+    EXPECT_FALSE(Interstitial()->IsReady()); // on cooldown again
+
+    // The end screen under it goes on as before.
+    ASSERT_TRUE(Result()->IsShowingResult());
+    Tap(GameSceneBuilder::c_MenuButton);
+    Frames(2);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneIndex(), MenuSceneBuilder::c_BuildIndex);
+}
+
+TEST_F(AdsRound, ARoundThatEndsWithinTheIntervalShowsNoInterstitial) {
+    ASSERT_NO_FATAL_FAILURE(BootRound());
+    ASSERT_NO_FATAL_FAILURE(ToDrawing());
+    ASSERT_TRUE(RunUntil(InterstitialLoaded));
+    PaintShape();
+    ASSERT_NO_FATAL_FAILURE(ToResult());
+    RunFor(1);
+    EXPECT_FALSE(Shown(c_Close));
+    const auto lines = InterstitialLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("[AdmobInterstitial] Interstitial is on cooldown (", 0) == 0;
+    })) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AdmobInterstitial] Show()"), 0);
+}
+
+TEST_F(AdsRound, TheMenuShowsTheBannerAndTheGameSceneHidesIt) {
+    ASSERT_NO_FATAL_FAILURE(BootRound());
+    // The round's scene started before the banner had loaded, so the banner keeps its own initial state.
+    ASSERT_TRUE(RunUntil([] { return Banner()->IsLoaded(); }, 3));
+    EXPECT_EQ(Banner()->IsShowing(), Banner()->m_InitialState == AdmobBanner::State::Visible);
+
+    const struct {
+        int scene;
+        bool visible;
+    } steps[] = {{MenuSceneBuilder::c_BuildIndex, true},
+                 {GameSceneBuilder::c_BuildIndex, false},
+                 {MenuSceneBuilder::c_BuildIndex, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.scene);
+        m_Log.Clear();
+        engine::SceneManager::LoadScene(step.scene);
+        Frames(2);
+        ASSERT_EQ(engine::SceneManager::ActiveSceneIndex(), step.scene);
+        EXPECT_EQ(Banner()->IsShowing(), step.visible);
+        EXPECT_EQ(BannerOnScreen(), step.visible);
+        EXPECT_TRUE(m_Log.Contains(std::string("[AdmobBanner] Change State: ") +
+                                   (step.visible ? "Visible" : "Hidden")));
+        EXPECT_TRUE(m_Log.Errors().empty()) << ::testing::PrintToString(m_Log.Errors());
+    }
+}
+
+} // namespace
