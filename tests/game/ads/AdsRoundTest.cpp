@@ -1,7 +1,9 @@
 // The advertising in the game as it runs: the shipped ad settings, the ads start-up of the runner, whole
 // rounds in the game scene (the round fixture's catalogue in memory), and the ads SDK stand-in filling every
 // load after a short latency. The interstitial at the end screen is closed by a tap on its close button.
+// Last, the headless runner plays scripts/ads-demo.jsonl.
 #include <algorithm>
+#include <cstdio>
 
 #include "../round/RoundFixture.h"
 #include "MenuSceneBuilder.h"
@@ -157,6 +159,39 @@ TEST_F(AdsRound, TheMenuShowsTheBannerAndTheGameSceneHidesIt) {
                                    (step.visible ? "Visible" : "Hidden")));
         EXPECT_TRUE(m_Log.Errors().empty()) << ::testing::PrintToString(m_Log.Errors());
     }
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+TEST(AdsDemo, TheScriptEndsARoundWithAnInterstitialAndClosesIt) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("memodraw-ads-demo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string command = "cd '" + dir.string() + "' && '" + MEMODRAW_RUNNER +
+                                "' --headless --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script '" +
+                                MEMODRAW_SOURCE_DIR + "/scripts/ads-demo.jsonl' --data-dir '" +
+                                (dir / "data").string() + "' 2>&1";
+    int status = -1;
+    const std::string out = RunCommand(command, status);
+    EXPECT_EQ(status, 0) << out; // the script's tap on the close button fails the run when nothing shows
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    const size_t show = out.find("[AdmobInterstitial] Show()");
+    ASSERT_NE(show, std::string::npos) << out;
+    EXPECT_NE(out.find("[AdmobInterstitial] Request()", show), std::string::npos) << out; // after the close
+    for (const char* shot : {"ads-1-memorising.png", "ads-2-drawing.png", "ads-3-drawn.png",
+                             "ads-4-interstitial.png", "ads-5-closed.png", "ads-6-next-scene.png"})
+        EXPECT_GT(std::filesystem::file_size(dir / shot), 10000u) << shot;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
