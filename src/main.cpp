@@ -66,11 +66,16 @@ std::string Parse(int argc, char** argv, Options& o) {
         };
         std::string v;
         long long n = 0;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--dump-store") o.dumpStore = true;
-        else if (a == "--validate") o.validate = true;
-        else if (a == "--dev") o.dev = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--dump-store")
+            o.dumpStore = true;
+        else if (a == "--validate")
+            o.validate = true;
+        else if (a == "--dev")
+            o.dev = true;
         else if (a == "--frames") {
             if (!value(v) || !ParseInt(v, n) || n < 0) return "--frames needs a count";
             o.run.frames = n;
@@ -87,8 +92,8 @@ std::string Parse(int argc, char** argv, Options& o) {
         } else if (a == "--screen") {
             int w = 0, h = 0;
             char x = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 16 || h < 16 ||
-                w > 8192 || h > 8192)
+            if (!value(v) || std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 16 ||
+                h < 16 || w > 8192 || h > 8192)
                 return "--screen needs WxH, for example 1080x1920";
             o.run.screenWidth = w;
             o.run.screenHeight = h;
@@ -142,7 +147,8 @@ int main(int argc, char** argv) {
     engine::Store::SetLogSink([](bool isError, const std::string& line) {
         isError ? engine::Log::Error(line) : engine::Log::Info(line);
     });
-    std::filesystem::path dataDir = o.dataDir.empty() ? engine::Store::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? engine::Store::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine::Resources::SetAssetsRoot(o.assets);
 
     if (o.dumpStore) {

@@ -15,14 +15,15 @@
 namespace engine {
 
 template <class... Args> class Event {
-public:
+  public:
     using Fn = std::function<void(Args...)>;
     using Id = uint64_t;
 
     Id Add(Fn fn) { return AddEntry(std::move(fn), nullptr, nullptr, 0); }
 
     template <class T> Id Add(T* owner, void (T::*method)(Args...)) {
-        return AddEntry([owner, method](Args... a) { (owner->*method)(a...); }, owner, &method, sizeof method);
+        return AddEntry([owner, method](Args... a) { (owner->*method)(a...); }, owner, &method,
+                        sizeof method);
     }
 
     bool Remove(Id id) {
@@ -80,7 +81,7 @@ public:
     }
     void operator()(Args... args) { Invoke(args...); }
 
-private:
+  private:
     struct Entry {
         Id id;
         Fn fn;

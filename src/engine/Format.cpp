@@ -86,7 +86,9 @@ std::string FixedDigits(double v, const std::string& spec) {
 }
 
 // "000": an integer padded with zeros to that many digits.
-bool IsZeroPad(const std::string& spec) { return !spec.empty() && spec.find_first_not_of('0') == std::string::npos; }
+bool IsZeroPad(const std::string& spec) {
+    return !spec.empty() && spec.find_first_not_of('0') == std::string::npos;
+}
 
 std::string ArgText(const FormatArg& a, const std::string& spec) {
     if (auto* i = std::get_if<long long>(&a)) {

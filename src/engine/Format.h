@@ -12,14 +12,30 @@ using FormatArg = std::variant<long long, double, float, std::string>;
 
 std::string FormatArgs(const std::string& pattern, const std::vector<FormatArg>& args);
 
-inline FormatArg ToFormatArg(int v) { return (long long)v; }
-inline FormatArg ToFormatArg(long v) { return (long long)v; }
-inline FormatArg ToFormatArg(long long v) { return v; }
-inline FormatArg ToFormatArg(unsigned v) { return (long long)v; }
-inline FormatArg ToFormatArg(float v) { return v; }
-inline FormatArg ToFormatArg(double v) { return v; }
-inline FormatArg ToFormatArg(const std::string& v) { return v; }
-inline FormatArg ToFormatArg(const char* v) { return std::string(v); }
+inline FormatArg ToFormatArg(int v) {
+    return (long long)v;
+}
+inline FormatArg ToFormatArg(long v) {
+    return (long long)v;
+}
+inline FormatArg ToFormatArg(long long v) {
+    return v;
+}
+inline FormatArg ToFormatArg(unsigned v) {
+    return (long long)v;
+}
+inline FormatArg ToFormatArg(float v) {
+    return v;
+}
+inline FormatArg ToFormatArg(double v) {
+    return v;
+}
+inline FormatArg ToFormatArg(const std::string& v) {
+    return v;
+}
+inline FormatArg ToFormatArg(const char* v) {
+    return std::string(v);
+}
 
 template <class... A> std::string Format(const std::string& pattern, const A&... args) {
     return FormatArgs(pattern, {ToFormatArg(args)...});

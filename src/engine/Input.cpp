@@ -8,12 +8,24 @@ bool s_MultiTouch = true;
 int s_Width = 1080, s_Height = 1920;
 } // namespace
 
-bool Input::GetPointerDown() { return s_Now.held && !s_Before.held; }
-bool Input::GetPointerHeld() { return s_Now.held; }
-bool Input::GetPointerUp() { return !s_Now.held && s_Before.held; }
-Vec2 Input::PointerPosition() { return s_Now.position; }
-bool Input::MultiTouchEnabled() { return s_MultiTouch; }
-void Input::SetMultiTouchEnabled(bool enabled) { s_MultiTouch = enabled; }
+bool Input::GetPointerDown() {
+    return s_Now.held && !s_Before.held;
+}
+bool Input::GetPointerHeld() {
+    return s_Now.held;
+}
+bool Input::GetPointerUp() {
+    return !s_Now.held && s_Before.held;
+}
+Vec2 Input::PointerPosition() {
+    return s_Now.position;
+}
+bool Input::MultiTouchEnabled() {
+    return s_MultiTouch;
+}
+void Input::SetMultiTouchEnabled(bool enabled) {
+    s_MultiTouch = enabled;
+}
 
 void Input::BeginFrame(const PointerState& state) {
     s_Before = s_Now;
@@ -25,8 +37,12 @@ void Input::Reset() {
     s_MultiTouch = true;
 }
 
-int Screen::width() { return s_Width; }
-int Screen::height() { return s_Height; }
+int Screen::width() {
+    return s_Width;
+}
+int Screen::height() {
+    return s_Height;
+}
 void Screen::SetSize(int w, int h) {
     s_Width = w;
     s_Height = h;
@@ -42,8 +58,12 @@ float CanvasScaler::ScaleFactor() {
     float sx = float(Screen::width()) / s_Reference.x, sy = float(Screen::height()) / s_Reference.y;
     return sx < sy ? sx : sy;
 }
-Vec2 CanvasScaler::ReferenceResolution() { return s_Reference; }
-void CanvasScaler::SetReferenceResolution(Vec2 r) { s_Reference = r; }
+Vec2 CanvasScaler::ReferenceResolution() {
+    return s_Reference;
+}
+void CanvasScaler::SetReferenceResolution(Vec2 r) {
+    s_Reference = r;
+}
 Vec2 CanvasScaler::CanvasSize() {
     float s = ScaleFactor();
     return {float(Screen::width()) / s, float(Screen::height()) / s};

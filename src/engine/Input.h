@@ -11,11 +11,11 @@ struct PointerState {
 };
 
 class Input {
-public:
-    static bool GetPointerDown();    // went down this frame
-    static bool GetPointerHeld();    // held this frame (also in the frame it went down)
-    static bool GetPointerUp();      // released this frame
-    static Vec2 PointerPosition();   // last known position
+  public:
+    static bool GetPointerDown();  // went down this frame
+    static bool GetPointerHeld();  // held this frame (also in the frame it went down)
+    static bool GetPointerUp();    // released this frame
+    static Vec2 PointerPosition(); // last known position
     static bool MultiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);
 
@@ -25,7 +25,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static void SetSize(int w, int h);
@@ -37,7 +37,7 @@ namespace engine {
 // Scale of the UI canvas: screen pixels per UI unit. The canvas is laid out for a reference resolution
 // (1080 x 1920, portrait) and expands along the longer side when the screen's shape differs.
 class CanvasScaler {
-public:
+  public:
     static float ScaleFactor();
     static Vec2 ReferenceResolution();
     static void SetReferenceResolution(Vec2 r);

@@ -18,17 +18,31 @@ Log::Sink& CurrentSink() {
 bool s_Development = false;
 } // namespace
 
-void Log::Info(const std::string& line) { CurrentSink()(false, line); }
-void Log::Error(const std::string& line) { CurrentSink()(true, line); }
-void Log::SetSink(Sink sink) { CurrentSink() = sink ? std::move(sink) : Sink(DefaultSink); }
-void Log::ResetSink() { CurrentSink() = DefaultSink; }
-bool Log::IsDevelopmentBuild() { return s_Development; }
-void Log::SetDevelopmentBuild(bool dev) { s_Development = dev; }
+void Log::Info(const std::string& line) {
+    CurrentSink()(false, line);
+}
+void Log::Error(const std::string& line) {
+    CurrentSink()(true, line);
+}
+void Log::SetSink(Sink sink) {
+    CurrentSink() = sink ? std::move(sink) : Sink(DefaultSink);
+}
+void Log::ResetSink() {
+    CurrentSink() = DefaultSink;
+}
+bool Log::IsDevelopmentBuild() {
+    return s_Development;
+}
+void Log::SetDevelopmentBuild(bool dev) {
+    s_Development = dev;
+}
 
 LogCapture::LogCapture() : m_Previous(CurrentSink()) {
     Log::SetSink([this](bool isError, const std::string& line) { m_Lines.push_back({isError, line}); });
 }
-LogCapture::~LogCapture() { CurrentSink() = m_Previous; }
+LogCapture::~LogCapture() {
+    CurrentSink() = m_Previous;
+}
 
 std::vector<std::string> LogCapture::Infos() const {
     std::vector<std::string> out;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(bool isError, const std::string& line)>;
 
     static void Info(const std::string& line);
@@ -25,7 +25,7 @@ public:
 
 // Collects log lines while alive (for tests); restores the previous sink when it goes.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -41,7 +41,7 @@ public:
     bool Contains(const std::string& text) const;
     void Clear() { m_Lines.clear(); }
 
-private:
+  private:
     std::vector<Line> m_Lines;
     Log::Sink m_Previous;
 };

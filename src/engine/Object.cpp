@@ -160,13 +160,15 @@ void GameObject::DontDestroyOnLoad() {
 
 bool GameObject::SurvivesLoads() const {
     const GameObject* o = this;
-    while (o->m_Parent) o = o->m_Parent;
+    while (o->m_Parent)
+        o = o->m_Parent;
     return o->m_Scene == -2;
 }
 
 int GameObject::SceneIndex() const {
     const GameObject* o = this;
-    while (o->m_Parent) o = o->m_Parent;
+    while (o->m_Parent)
+        o = o->m_Parent;
     if (o->m_IsTemplate || o->m_Scene == -2) return -1;
     return o->m_Scene;
 }
@@ -238,7 +240,8 @@ Vec2 GameObject::WorldPosition() const {
 }
 
 Vec2 GameObject::WorldScale() const {
-    Vec2 s = m_Parent ? m_Parent->WorldScale() : Vec2{CanvasScaler::ScaleFactor(), CanvasScaler::ScaleFactor()};
+    Vec2 s =
+        m_Parent ? m_Parent->WorldScale() : Vec2{CanvasScaler::ScaleFactor(), CanvasScaler::ScaleFactor()};
     return {s.x * m_Rect.localScale.x, s.y * m_Rect.localScale.y};
 }
 
@@ -252,8 +255,8 @@ engine::Rect GameObject::WorldRect() const {
 
 void GameObject::SetWorldPosition(Vec2 screenPos) {
     Vec2 now = WorldPosition();
-    Vec2 parentScale = m_Parent ? m_Parent->WorldScale()
-                                : Vec2{CanvasScaler::ScaleFactor(), CanvasScaler::ScaleFactor()};
+    Vec2 parentScale =
+        m_Parent ? m_Parent->WorldScale() : Vec2{CanvasScaler::ScaleFactor(), CanvasScaler::ScaleFactor()};
     RectTransform& t = Rect();
     if (parentScale.x != 0) t.anchoredPosition.x += (screenPos.x - now.x) / parentScale.x;
     if (parentScale.y != 0) t.anchoredPosition.y += (screenPos.y - now.y) / parentScale.y;
@@ -296,7 +299,9 @@ void Component::StopRoutine(const RoutineHandle& handle) {
     if (handle) World::StopRoutine(handle.id);
 }
 
-void Component::StopAllRoutines() { World::StopRoutinesOf(this); }
+void Component::StopAllRoutines() {
+    World::StopRoutinesOf(this);
+}
 
 void Component::RegisterInvoke(const std::string& name, std::function<void()> fn) {
     m_Invokables[name] = std::move(fn);
@@ -318,9 +323,15 @@ void Component::Invoke(const std::string& name, float delaySeconds) {
     World::StartRoutine(this, InvokeAfter(delaySeconds, it->second), name);
 }
 
-void Component::CancelInvoke(const std::string& name) { World::StopInvokes(this, name); }
-void Component::CancelInvoke() { World::StopInvokes(this, {}); }
-bool Component::IsInvoking(const std::string& name) const { return World::IsInvoking(this, name); }
+void Component::CancelInvoke(const std::string& name) {
+    World::StopInvokes(this, name);
+}
+void Component::CancelInvoke() {
+    World::StopInvokes(this, {});
+}
+bool Component::IsInvoking(const std::string& name) const {
+    return World::IsInvoking(this, name);
+}
 
 // ---------------------------------------------------------------------------------------------- Instantiate
 
@@ -340,11 +351,14 @@ struct GameObjectAccess {
     }
     static void MarkTemplate(GameObject& o, bool isTemplate) {
         o.m_IsTemplate = isTemplate;
-        for (auto& ch : o.m_Children) MarkTemplate(*ch, isTemplate);
+        for (auto& ch : o.m_Children)
+            MarkTemplate(*ch, isTemplate);
     }
     static void Register(GameObject& o) {
-        for (auto& c : o.m_Components) World::RegisterComponent(c.get());
-        for (auto& ch : o.m_Children) Register(*ch);
+        for (auto& c : o.m_Components)
+            World::RegisterComponent(c.get());
+        for (auto& ch : o.m_Children)
+            Register(*ch);
     }
     static void Attach(std::shared_ptr<GameObject> copy, GameObject* parent) {
         GameObject* raw = copy.get();
@@ -388,7 +402,8 @@ GameObject* Instantiate(const GameObject* original, GameObject* parent) {
     std::vector<Component*> comps;
     auto copy = CopyTree(original, map, comps);
     GameObject* raw = copy.get();
-    for (Component* c : comps) c->RemapReferences(map);
+    for (Component* c : comps)
+        c->RemapReferences(map);
     GameObjectAccess::Attach(std::move(copy), parent);
     return raw;
 }

@@ -22,7 +22,7 @@ struct RoutineHandle;
 class Routine;
 
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     virtual ~Object() = default;
     // True from the moment the engine has carried out the destroy.
     bool IsDestroyed() const { return m_Destroyed; }
@@ -33,7 +33,7 @@ public:
     // Destroys at once; for tests, tools and scene tear-down outside a frame.
     static void DestroyImmediate(Object* obj);
 
-protected:
+  protected:
     friend class World;
     bool m_Destroyed = false;
     bool m_DestroyPending = false;
@@ -41,7 +41,7 @@ protected:
 
 // A weak reference to an object or component: empty when never set or once its target is destroyed.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {
@@ -50,7 +50,8 @@ public:
                 std::const_pointer_cast<Object>(static_cast<const Object*>(p)->shared_from_this()));
     }
     Ref(const std::shared_ptr<T>& p) : m_Ptr(p) {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(const Ref<U>& o) : m_Ptr(o.Weak()) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : m_Ptr(o.Weak()) {}
 
     T* Get() const {
         auto p = m_Ptr.lock();
@@ -68,7 +69,7 @@ public:
     // Points a reference copied from a template at the copy of its target (see CloneMap).
     void Remap(const CloneMap& map);
 
-private:
+  private:
     std::weak_ptr<T> m_Ptr;
 };
 
@@ -86,7 +87,7 @@ struct RectTransform {
 };
 
 class GameObject final : public Object {
-public:
+  public:
     explicit GameObject(std::string name);
 
     // Creates an object in the active scene (or under parent; under a template it becomes part of it).
@@ -171,7 +172,7 @@ public:
     engine::Rect WorldRect() const;
     void SetWorldPosition(Vec2 screenPos);
 
-private:
+  private:
     friend class World;
     friend class Component;
     friend struct GameObjectAccess;
@@ -179,12 +180,12 @@ private:
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     void PropagateActive(bool wasActive);
 
-public:
+  public:
     // Engine internals.
     void MarkDestroyedObject() { m_Destroyed = true; }
     int InternalSceneTag() const { return m_Scene; }
 
-private:
+  private:
     void GetParentFrame(Vec2& origin, Vec2& scale, engine::Rect& parentRect) const;
 
     std::string m_Name;
@@ -200,7 +201,7 @@ private:
 // Base of every component. Override the callbacks you need; the engine calls them in the order written
 // down in docs/engine.md.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other); // copies settings only: used when a template is copied
     Component& operator=(const Component&) = delete;
@@ -217,15 +218,16 @@ public:
     bool HasStarted() const { return m_Started; }
 
     // Lifecycle callbacks.
-    virtual void Awake() {}     // created (references set by the scene builder are in place)
-    virtual void OnEnable() {}  // enabled, or its object became active
-    virtual void Start() {}     // once, before the first Update
-    virtual void Update() {}    // each frame
+    virtual void Awake() {}      // created (references set by the scene builder are in place)
+    virtual void OnEnable() {}   // enabled, or its object became active
+    virtual void Start() {}      // once, before the first Update
+    virtual void Update() {}     // each frame
     virtual void LateUpdate() {} // each frame, after every Update and the routines
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
-    // Runs while a scene or template is being built and checked (our stand-in for editing time), before Awake.
+    // Runs while a scene or template is being built and checked (our stand-in for editing time), before
+    // Awake.
     virtual void OnValidate() {}
     // Called in the layout step of the frame (grids, scroll contents); only for components that ask for it.
     virtual void OnLayout() {}
@@ -247,16 +249,16 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
-protected:
+  protected:
     void SetWantsLayout(bool wants) { m_WantsLayout = wants; }
 
-public:
+  public:
     // Engine internals.
     void OnDisableIfEnabled();
     void MarkDestroyed();
     bool IsAwoken() const { return m_Awoken; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend struct GameObjectAccess;
@@ -285,12 +287,13 @@ template <class T> void GameObject::CollectInChildren(std::vector<T*>& out, bool
     if (!includeInactive && !ActiveInHierarchy()) return;
     for (auto& c : m_Components)
         if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
-    for (auto& ch : m_Children) ch->template CollectInChildren<T>(out, includeInactive);
+    for (auto& ch : m_Children)
+        ch->template CollectInChildren<T>(out, includeInactive);
 }
 
 // CRTP helper: `class Foo : public ComponentT<Foo>` gets template copying for free.
 template <class Derived, class Base = Component> class ComponentT : public Base {
-public:
+  public:
     using Base::Base;
     std::shared_ptr<Component> CloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
@@ -299,14 +302,14 @@ public:
 
 // Original -> copy, for objects and components of one template copy.
 class CloneMap {
-public:
+  public:
     void Add(const Object* original, std::shared_ptr<Object> copy) { m_Map[original] = std::move(copy); }
     std::shared_ptr<Object> Find(const Object* original) const {
         auto it = m_Map.find(original);
         return it == m_Map.end() ? nullptr : it->second;
     }
 
-private:
+  private:
     std::unordered_map<const Object*, std::shared_ptr<Object>> m_Map;
 };
 

@@ -83,7 +83,9 @@ void Resources::SetAssetsRoot(const fs::path& root) {
     C().root = root;
 }
 
-const fs::path& Resources::AssetsRoot() { return C().root; }
+const fs::path& Resources::AssetsRoot() {
+    return C().root;
+}
 
 bool Resources::IsValidName(const std::string& name) {
     if (name.empty() || name.size() > 200) return false;
@@ -215,7 +217,9 @@ void Resources::Clear() {
 
 // ---------------------------------------------------------------------------------------------- factories
 
-void ComponentFactory::Register(const std::string& type, Make make) { C().factories[type] = std::move(make); }
+void ComponentFactory::Register(const std::string& type, Make make) {
+    C().factories[type] = std::move(make);
+}
 
 Component* ComponentFactory::Create(const std::string& type, GameObject& owner, const nlohmann::json& desc) {
     EnsureBuiltins();

@@ -19,7 +19,7 @@ class GameObject;
 class Component;
 
 class Resources {
-public:
+  public:
     static void SetAssetsRoot(const std::filesystem::path& root);
     static const std::filesystem::path& AssetsRoot();
 
@@ -50,7 +50,7 @@ public:
 // Makes components from their JSON description in templates. The engine registers its own UI types; the
 // game registers its own.
 class ComponentFactory {
-public:
+  public:
     using Make = std::function<Component*(GameObject& owner, const nlohmann::json& desc)>;
     static void Register(const std::string& type, Make make);
     static Component* Create(const std::string& type, GameObject& owner, const nlohmann::json& desc);

@@ -2,7 +2,8 @@
 // Timed routines: C++ coroutines that run on a component.
 //
 //   engine::Routine Fade(float duration) {
-//       for (float t = 0; t < duration; t += engine::Time::deltaTime()) { SetAlpha(t / duration); co_await engine::WaitForFrame(); }
+//       for (float t = 0; t < duration; t += engine::Time::deltaTime()) { SetAlpha(t / duration); co_await
+//       engine::WaitForFrame(); }
 //   }
 //   StartRoutine(Fade(0.4f));
 //
@@ -21,10 +22,12 @@ namespace engine {
 struct RoutineState;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
+        }
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -49,7 +52,7 @@ public:
     Handle Release() { return std::exchange(m_Handle, {}); }
     bool Valid() const { return bool(m_Handle); }
 
-private:
+  private:
     Handle m_Handle;
 };
 

@@ -37,11 +37,13 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
         if (j.contains("wait")) {
             if (!j["wait"].is_number() || j["wait"].get<double>() < 0) return bad("\"wait\" needs seconds");
             double until = Time::timeAsDouble() + j["wait"].get<double>();
-            while (Time::timeAsDouble() + 1e-6 < until) frame(pointer.held, pointer.position);
+            while (Time::timeAsDouble() + 1e-6 < until)
+                frame(pointer.held, pointer.position);
         } else if (j.contains("frames")) {
             if (!j["frames"].is_number_integer() || j["frames"].get<long long>() < 0)
                 return bad("\"frames\" needs a count");
-            for (long long i = 0, n = j["frames"].get<long long>(); i < n; ++i) frame(pointer.held, pointer.position);
+            for (long long i = 0, n = j["frames"].get<long long>(); i < n; ++i)
+                frame(pointer.held, pointer.position);
         } else if (j.contains("down") || j.contains("move")) {
             Vec2 p;
             if (!ReadPoint(j.contains("down") ? j["down"] : j["move"], p)) return bad("needs a point [x, y]");
@@ -57,7 +59,8 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
                 if (!ReadPoint(pj, p)) return bad("\"drag\" needs points [x, y]");
                 path.push_back(p);
             }
-            for (auto& p : path) frame(true, p);
+            for (auto& p : path)
+                frame(true, p);
             frame(false, path.back());
         } else if (j.contains("tap")) {
             if (!j["tap"].is_string()) return bad("\"tap\" needs an object name");

@@ -6,7 +6,8 @@
 //   {"move": [x, y]}           the pointer moves while held (one frame)
 //   {"up": true}               the pointer is released (one frame)
 //   {"drag": [[x1, y1], ...]}  down at the first point, held at each next one, released after the last
-//   {"tap": "Name"}            down on the centre of the first active object with that name, released next frame
+//   {"tap": "Name"}            down on the centre of the first active object with that name, released next
+//   frame
 //                              ("optional": true: a missing object is skipped instead of ending the run)
 //   {"screenshot": "f.png"}    writes the current frame as PNG
 // Coordinates are screen pixels, origin bottom-left, y up.
@@ -20,10 +21,10 @@
 namespace engine {
 
 class ScriptRunner {
-public:
+  public:
     struct Hooks {
-        std::function<void(const PointerState&)> frame;             // runs one frame with this pointer
-        std::function<bool(const std::string& path)> screenshot;    // false: could not write
+        std::function<void(const PointerState&)> frame;          // runs one frame with this pointer
+        std::function<bool(const std::string& path)> screenshot; // false: could not write
         float dt = 1.f / 60.f;
     };
 

@@ -52,9 +52,11 @@ void Texture::Apply() {
     ++m_Version;
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, engine::Rect rect, std::string name) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, engine::Rect rect,
+                                       std::string name) {
     auto s = std::make_shared<Sprite>();
-    if (texture && rect.width <= 0 && rect.height <= 0) rect = {0, 0, float(texture->width()), float(texture->height())};
+    if (texture && rect.width <= 0 && rect.height <= 0)
+        rect = {0, 0, float(texture->width()), float(texture->height())};
     s->texture = std::move(texture);
     s->rect = rect;
     s->name = std::move(name);

@@ -1,5 +1,6 @@
 #pragma once
-// Textures and sprites. Pixels are RGBA8, row by row from the bottom row up: pixel (x, y) is at x + y * width.
+// Textures and sprites. Pixels are RGBA8, row by row from the bottom row up: pixel (x, y) is at x + y *
+// width.
 //
 // "Upload for display" is Apply(): it bumps the texture's version, which is what the renderer watches.
 // A writer that knows which part changed can say so (MarkChanged) so that a renderer copies only that part;
@@ -20,7 +21,7 @@ struct PixelRect {
 };
 
 class Texture {
-public:
+  public:
     Texture(int width, int height, std::string name = {});
 
     int width() const { return m_Width; }
@@ -40,13 +41,13 @@ public:
 
     // Upload for display.
     void Apply();
-    uint64_t Version() const { return m_Version; }     // number of uploads so far
-    uint64_t Revision() const { return m_Revision; }   // number of writes so far (SetPixels*, MarkChanged)
+    uint64_t Version() const { return m_Version; }   // number of uploads so far
+    uint64_t Revision() const { return m_Revision; } // number of writes so far (SetPixels*, MarkChanged)
     // The part written since the previous upload (all of it unless writers said otherwise); renderers use it.
     const PixelRect& LastUploadRect() const { return m_LastUploadRect; }
     uint64_t BytesUploaded() const { return m_BytesUploaded; } // total over all uploads
 
-private:
+  private:
     int m_Width, m_Height;
     std::string m_Name;
     std::vector<Color32> m_Pixels;
@@ -64,7 +65,8 @@ struct Sprite {
     Vec4 border;
     std::string name;
 
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, engine::Rect rect = {}, std::string name = {});
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, engine::Rect rect = {},
+                                          std::string name = {});
     float width() const { return rect.width; }
     float height() const { return rect.height; }
 };

@@ -44,8 +44,8 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
 } // namespace
 
 double LocalDateTime::ToSeconds() const {
-    return double(DaysFromCivil(year, unsigned(month), unsigned(day))) * 86400.0 + hour * 3600.0 + minute * 60.0 +
-           second + fraction;
+    return double(DaysFromCivil(year, unsigned(month), unsigned(day))) * 86400.0 + hour * 3600.0 +
+           minute * 60.0 + second + fraction;
 }
 
 LocalDateTime LocalDateTime::FromSeconds(double s) {
@@ -69,8 +69,8 @@ bool LocalDateTime::Parse(const std::string& text, LocalDateTime& out) {
                         &t.minute, &t.second, &used);
     // Nothing may follow: a zone suffix would otherwise be dropped silently.
     if (n != 7 || size_t(used) != text.size() || (sep != 'T' && sep != ' ')) return false;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59 ||
-        t.hour < 0 || t.minute < 0 || t.second < 0)
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59 || t.hour < 0 || t.minute < 0 || t.second < 0)
         return false;
     // A day the month does not have (Feb 30) would roll over into the next month.
     static const int c_DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -86,21 +86,32 @@ std::string LocalDateTime::ToString() const {
     return buf;
 }
 
-float Time::time() { return float(s_Time); }
-float Time::deltaTime() { return s_Delta; }
-double Time::timeAsDouble() { return s_Time; }
-long long Time::frameCount() { return s_Frames; }
+float Time::time() {
+    return float(s_Time);
+}
+float Time::deltaTime() {
+    return s_Delta;
+}
+double Time::timeAsDouble() {
+    return s_Time;
+}
+long long Time::frameCount() {
+    return s_Frames;
+}
 
 double Time::LocalNowSeconds() {
     if (s_FixedClock) return s_ClockAtFix + (s_Time - s_GameTimeAtFix);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
     return t.ToSeconds();
 }
 
-LocalDateTime Time::LocalNow() { return LocalDateTime::FromSeconds(LocalNowSeconds()); }
+LocalDateTime Time::LocalNow() {
+    return LocalDateTime::FromSeconds(LocalNowSeconds());
+}
 
 void Time::SetLocalClock(const LocalDateTime& now) {
     s_FixedClock = true;
@@ -108,7 +119,9 @@ void Time::SetLocalClock(const LocalDateTime& now) {
     s_GameTimeAtFix = s_Time;
 }
 
-void Time::UseRealLocalClock() { s_FixedClock = false; }
+void Time::UseRealLocalClock() {
+    s_FixedClock = false;
+}
 
 void Time::BeginFrame(float dt) {
     s_Delta = dt;
@@ -129,8 +142,12 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return dist(Rng());
 }
 
-float Random::Value() { return std::uniform_real_distribution<float>(0.f, 1.f)(Rng()); }
+float Random::Value() {
+    return std::uniform_real_distribution<float>(0.f, 1.f)(Rng());
+}
 
-void Random::Seed(uint32_t seed) { Rng().seed(seed); }
+void Random::Seed(uint32_t seed) {
+    Rng().seed(seed);
+}
 
 } // namespace engine

@@ -20,11 +20,11 @@ struct LocalDateTime {
 };
 
 class Time {
-public:
-    static float time();            // game time since start, seconds
-    static float deltaTime();       // duration of the last frame
-    static double timeAsDouble();   // the same game time without float rounding
-    static long long frameCount();  // frames begun since start
+  public:
+    static float time();           // game time since start, seconds
+    static float deltaTime();      // duration of the last frame
+    static double timeAsDouble();  // the same game time without float rounding
+    static long long frameCount(); // frames begun since start
 
     // The device's local clock. By default it is the real clock; SetLocalClock fixes it to a reading that
     // then advances with game time (runner --clock, tests).
@@ -39,7 +39,7 @@ public:
 };
 
 class Random {
-public:
+  public:
     // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
     static float Value(); // [0, 1)

@@ -127,21 +127,27 @@ void Component::OnDisableIfEnabled() {
         OnDisable();
     }
 }
-void Component::MarkDestroyed() { m_Destroyed = true; }
+void Component::MarkDestroyed() {
+    m_Destroyed = true;
+}
 
 namespace {
 void DestroyTree(GameObject* o) {
     if (o->IsDestroyed()) return;
     // Children first, then the object's own components.
-    for (size_t i = 0; i < o->Children().size(); ++i) DestroyTree(o->Children()[i].get());
-    for (size_t i = 0; i < o->Components().size(); ++i) DestroyComponentNow(o->Components()[i].get());
+    for (size_t i = 0; i < o->Children().size(); ++i)
+        DestroyTree(o->Children()[i].get());
+    for (size_t i = 0; i < o->Components().size(); ++i)
+        DestroyComponentNow(o->Components()[i].get());
     o->MarkDestroyedObject();
 }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------- SceneManager
 
-void SceneManager::RegisterScene(int buildIndex, Builder builder) { S().scenes[buildIndex] = std::move(builder); }
+void SceneManager::RegisterScene(int buildIndex, Builder builder) {
+    S().scenes[buildIndex] = std::move(builder);
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     auto& s = S();
@@ -153,12 +159,21 @@ void SceneManager::LoadScene(int buildIndex) {
     if (s.phase == World::Phase::Idle && s.booted) World::LoadPendingNow();
 }
 
-int SceneManager::ActiveSceneIndex() { return S().activeScene; }
-bool SceneManager::IsLoadPending() { return S().pendingLoad >= 0; }
-Event<int, int>& SceneManager::ActiveSceneChanged() { return S().sceneChanged; }
-void SceneManager::RegisterStartupOperation(std::function<void()> op) { S().startupOps.push_back(std::move(op)); }
+int SceneManager::ActiveSceneIndex() {
+    return S().activeScene;
+}
+bool SceneManager::IsLoadPending() {
+    return S().pendingLoad >= 0;
+}
+Event<int, int>& SceneManager::ActiveSceneChanged() {
+    return S().sceneChanged;
+}
+void SceneManager::RegisterStartupOperation(std::function<void()> op) {
+    S().startupOps.push_back(std::move(op));
+}
 
-// ---------------------------------------------------------------------------------------------- MainThreadQueue
+// ----------------------------------------------------------------------------------------------
+// MainThreadQueue
 
 void MainThreadQueue::Post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(QueueMutex());
@@ -172,12 +187,15 @@ void MainThreadQueue::RunPending() {
         if (Queue().empty()) return;
         batch.swap(Queue());
     }
-    for (auto& fn : batch) fn();
+    for (auto& fn : batch)
+        fn();
 }
 
 // ---------------------------------------------------------------------------------------------- Application
 
-bool Application::IsPaused() { return S().paused; }
+bool Application::IsPaused() {
+    return S().paused;
+}
 
 void Application::SetPaused(bool paused) {
     auto& s = S();
@@ -191,14 +209,24 @@ void Application::SetPaused(bool paused) {
     }
 }
 
-bool Application::IsQuitRequested() { return S().quit; }
-void Application::Quit() { S().quit = true; }
+bool Application::IsQuitRequested() {
+    return S().quit;
+}
+void Application::Quit() {
+    S().quit = true;
+}
 
 // ---------------------------------------------------------------------------------------------- World
 
-bool World::IsBooted() { return S().booted; }
-World::Phase World::CurrentPhase() { return S().phase; }
-const std::vector<Component*>& World::AllComponents() { return S().components; }
+bool World::IsBooted() {
+    return S().booted;
+}
+World::Phase World::CurrentPhase() {
+    return S().phase;
+}
+const std::vector<Component*>& World::AllComponents() {
+    return S().components;
+}
 
 std::vector<GameObject*> World::RootObjects() {
     std::vector<GameObject*> out;
@@ -221,7 +249,8 @@ void World::RegisterComponent(Component* c) {
 
 void World::AddRoot(std::shared_ptr<GameObject> obj) {
     auto& s = S();
-    if (obj->m_Scene != -2) obj->m_Scene = s.building > 0 && s.buildingScene >= 0 ? s.buildingScene : s.activeScene;
+    if (obj->m_Scene != -2)
+        obj->m_Scene = s.building > 0 && s.buildingScene >= 0 ? s.buildingScene : s.activeScene;
     s.roots.push_back(std::move(obj));
 }
 
@@ -263,13 +292,18 @@ void World::DestroyNow(Object* obj) {
         if (c->IsDestroyed()) return;
         DestroyComponentNow(c);
         CompactComponents();
-        if (GameObject* owner = c->m_Owner) std::erase_if(owner->m_Components, [c](auto& p) { return p.get() == c; });
+        if (GameObject* owner = c->m_Owner)
+            std::erase_if(owner->m_Components, [c](auto& p) { return p.get() == c; });
     }
 }
 
-bool World::IsBuilding() { return S().building > 0; }
+bool World::IsBuilding() {
+    return S().building > 0;
+}
 
-void World::BeginBuild() { ++S().building; }
+void World::BeginBuild() {
+    ++S().building;
+}
 
 void World::EndBuild() {
     auto& s = S();
@@ -297,8 +331,10 @@ void World::AwakenAndEnable(GameObject* root) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        for (auto& c : o->m_Components) list.push_back(c.get());
-        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it) stack.push_back(it->get());
+        for (auto& c : o->m_Components)
+            list.push_back(c.get());
+        for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
+            stack.push_back(it->get());
     }
     for (Component* c : list)
         if (!c->IsDestroyed() && !c->m_Awoken) c->OnValidate();
@@ -361,10 +397,13 @@ void World::Boot(int firstScene) {
         BuildScene(firstScene);
     }
     auto ops = s.startupOps; // once per launch
-    for (auto& op : ops) op();
+    for (auto& op : ops)
+        op();
 }
 
-void World::SetRenderHook(std::function<void()> hook) { S().renderHook = std::move(hook); }
+void World::SetRenderHook(std::function<void()> hook) {
+    S().renderHook = std::move(hook);
+}
 
 void World::Frame(float dt, const PointerState& pointer) {
     auto& s = S();
@@ -406,10 +445,17 @@ void World::Frame(float dt, const PointerState& pointer) {
             if (r->dead || r->running || r->beganFrame >= frame) continue;
             bool go = false;
             switch (r->wait) {
-            case WaitKind::Frame: go = true; break;
-            case WaitKind::Seconds: go = now + 1e-6 >= r->until; break;
-            case WaitKind::Until: go = r->condition && r->condition(); break;
-            default: break;
+            case WaitKind::Frame:
+                go = true;
+                break;
+            case WaitKind::Seconds:
+                go = now + 1e-6 >= r->until;
+                break;
+            case WaitKind::Until:
+                go = r->condition && r->condition();
+                break;
+            default:
+                break;
             }
             if (go && !r->dead) Resume(r);
         }
@@ -435,7 +481,8 @@ void World::Frame(float dt, const PointerState& pointer) {
         const size_t n = s.components.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = s.components[i];
-            if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->OnLayout();
+            if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled())
+                c->OnLayout();
         }
     }
 
@@ -493,7 +540,9 @@ void World::LoadPendingNow() {
     s.phase = prev;
 }
 
-void World::SetInputHook(std::function<void()> hook) { S().inputHook = std::move(hook); }
+void World::SetInputHook(std::function<void()> hook) {
+    S().inputHook = std::move(hook);
+}
 
 void World::Shutdown() {
     auto& s = S();
@@ -501,7 +550,8 @@ void World::Shutdown() {
     auto roots = s.roots;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (!(*it)->IsDestroyed()) DestroyNow(it->get());
-    for (auto& r : s.routines) Kill(r.get());
+    for (auto& r : s.routines)
+        Kill(r.get());
     CompactRoutines();
     s.roots.clear();
     s.components.clear();
@@ -526,8 +576,8 @@ void World::Shutdown() {
 
 uint64_t World::StartRoutine(Component* owner, Routine routine, const std::string& invokeName) {
     auto& s = S();
-    if (!routine.Valid() || !owner || owner->IsDestroyed() || !owner->m_Owner || owner->m_Owner->IsTemplate() ||
-        !owner->m_Owner->ActiveInHierarchy())
+    if (!routine.Valid() || !owner || owner->IsDestroyed() || !owner->m_Owner ||
+        owner->m_Owner->IsTemplate() || !owner->m_Owner->ActiveInHierarchy())
         return 0; // a routine on an inactive object does not run
     auto st = std::make_unique<RoutineState>();
     st->id = ++s.nextRoutine;
@@ -554,12 +604,14 @@ void World::StopRoutinesOf(Component* owner) {
 
 void World::StopInvokes(Component* owner, const std::string& name) {
     for (auto& r : S().routines)
-        if (r->owner == owner && !r->invokeName.empty() && (name.empty() || r->invokeName == name)) Kill(r.get());
+        if (r->owner == owner && !r->invokeName.empty() && (name.empty() || r->invokeName == name))
+            Kill(r.get());
 }
 
 bool World::IsInvoking(const Component* owner, const std::string& name) {
     for (auto& r : S().routines)
-        if (r->owner == owner && !r->dead && !r->invokeName.empty() && (name.empty() || r->invokeName == name))
+        if (r->owner == owner && !r->dead && !r->invokeName.empty() &&
+            (name.empty() || r->invokeName == name))
             return true;
     return false;
 }
@@ -570,11 +622,17 @@ bool World::IsRoutineRunning(uint64_t id) {
     return false;
 }
 
-RoutineState* World::CurrentRoutine() { return S().currentRoutine; }
+RoutineState* World::CurrentRoutine() {
+    return S().currentRoutine;
+}
 
-GameObject* World::TemplateRoot() { return nullptr; }
+GameObject* World::TemplateRoot() {
+    return nullptr;
+}
 
-bool RoutineHandle::IsRunning() const { return id != 0 && World::IsRoutineRunning(id); }
+bool RoutineHandle::IsRunning() const {
+    return id != 0 && World::IsRoutineRunning(id);
+}
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("Routine ended by an exception");
@@ -592,8 +650,12 @@ void BeginWait(Routine::Handle h, WaitKind kind) {
 }
 } // namespace
 
-void WaitForFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::Frame); }
-void WaitForEndOfFrame::await_suspend(Routine::Handle h) const { BeginWait(h, WaitKind::EndOfFrame); }
+void WaitForFrame::await_suspend(Routine::Handle h) const {
+    BeginWait(h, WaitKind::Frame);
+}
+void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
+    BeginWait(h, WaitKind::EndOfFrame);
+}
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     BeginWait(h, WaitKind::Seconds);
     if (auto* st = h.promise().state) st->until = Time::timeAsDouble() + seconds;

@@ -20,8 +20,8 @@ struct RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
     WaitKind wait = WaitKind::None;
-    double until = 0;                // WaitForSeconds: game time to resume at
-    long long beganFrame = 0;        // frame in which the current wait began
+    double until = 0;         // WaitForSeconds: game time to resume at
+    long long beganFrame = 0; // frame in which the current wait began
     bool beganBeforeEndOfFrame = true;
     std::function<bool()> condition; // WaitUntil
     std::string invokeName;          // delayed calls by name
@@ -30,7 +30,7 @@ struct RoutineState {
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void()>;
     // The game registers one builder per build index; the builder creates the scene's objects.
     static void RegisterScene(int buildIndex, Builder builder);
@@ -46,13 +46,13 @@ public:
 
 // Callbacks that other threads (SDKs) hand to the main thread; run in order at step 5 of the frame.
 class MainThreadQueue {
-public:
+  public:
     static void Post(std::function<void()> fn);
     static void RunPending();
 };
 
 class Application {
-public:
+  public:
     static bool IsPaused();
     // Front ends: the app lost or regained focus; components get OnApplicationPause.
     static void SetPaused(bool paused);
@@ -61,7 +61,7 @@ public:
 };
 
 class World {
-public:
+  public:
     // Starts the engine with the first scene (build index). Call once per launch after registering scenes.
     static void Boot(int firstScene);
     // One frame of dt seconds with the pointer as given.
@@ -77,7 +77,20 @@ public:
     static bool IsBooted();
 
     // Phase of the current frame, for routines and tests.
-    enum class Phase { Idle, Input, Start, Update, Routines, Callbacks, LateUpdate, Layout, Render, EndOfFrame, Destroy, Load };
+    enum class Phase {
+        Idle,
+        Input,
+        Start,
+        Update,
+        Routines,
+        Callbacks,
+        LateUpdate,
+        Layout,
+        Render,
+        EndOfFrame,
+        Destroy,
+        Load
+    };
     static Phase CurrentPhase();
 
     // Every live component in creation order (for finds and the renderer).

@@ -3,7 +3,7 @@
 #include <string>
 
 struct GameLaunchOptions {
-    int level = -1;          // --level ID: start the game scene with this level selected
+    int level = -1; // --level ID: start the game scene with this level selected
     int pieceRow = 0, pieceColumn = 0;
     bool hasPiece = false;
 };

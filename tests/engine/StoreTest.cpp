@@ -1,5 +1,5 @@
-#include "engine/Format.h"
 #include "engine/Store.h"
+#include "engine/Format.h"
 
 #include <gtest/gtest.h>
 

@@ -28,13 +28,14 @@ int RunDesktop(const RunConfig& config) {
         SDL_Quit();
         return -1;
     }
-    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                          960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_Quit();
         return -1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         SDL_DestroyWindow(window);
@@ -42,7 +43,8 @@ int RunDesktop(const RunConfig& config) {
         return -1;
     }
     const int sw = config.screenWidth, sh = config.screenHeight;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
     std::vector<uint8_t> frame(size_t(sw) * size_t(sh) * 4, 0);
     PointerState pointer;
     SDL_FingerID finger = 0;
@@ -55,8 +57,10 @@ int RunDesktop(const RunConfig& config) {
         pressedThisFrame = true;
     };
     auto release = [&] {
-        if (pressedThisFrame) releaseAfterFrame = true;
-        else pointer.held = false;
+        if (pressedThisFrame)
+            releaseAfterFrame = true;
+        else
+            pointer.held = false;
     };
     auto last = std::chrono::steady_clock::now();
 
@@ -73,9 +77,12 @@ int RunDesktop(const RunConfig& config) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     paused = true;
                     Application::SetPaused(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -123,7 +130,8 @@ int RunDesktop(const RunConfig& config) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         if (paused) {

@@ -23,8 +23,12 @@ bool Screenshot(const std::string& path, int w, int h) {
 }
 } // namespace
 
-void SetDrawFrame(DrawFrame draw) { Draw() = std::move(draw); }
-const DrawFrame& GetDrawFrame() { return Draw(); }
+void SetDrawFrame(DrawFrame draw) {
+    Draw() = std::move(draw);
+}
+const DrawFrame& GetDrawFrame() {
+    return Draw();
+}
 
 int RunHeadless(const RunConfig& config) {
     int status = 0;
@@ -45,9 +49,11 @@ int RunHeadless(const RunConfig& config) {
         if (status != 0) Log::Error(error);
     } else {
         PointerState idle;
-        for (long long i = 0; i < config.frames && !Application::IsQuitRequested(); ++i) World::Frame(config.dt, idle);
+        for (long long i = 0; i < config.frames && !Application::IsQuitRequested(); ++i)
+            World::Frame(config.dt, idle);
     }
-    if (!config.screenshot.empty() && !Screenshot(config.screenshot, config.screenWidth, config.screenHeight)) {
+    if (!config.screenshot.empty() &&
+        !Screenshot(config.screenshot, config.screenWidth, config.screenHeight)) {
         Log::Error("cannot write screenshot " + config.screenshot);
         if (status == 0) status = 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The 9:16 game area inside a window or canvas of any size, and the mapping of window pixels (origin
-// top-left, y down, as windows and browsers give them) to the game's screen pixels (origin bottom-left, y up).
+// top-left, y down, as windows and browsers give them) to the game's screen pixels (origin bottom-left, y
+// up).
 namespace engine::platform {
 
 struct Letterbox {
@@ -13,7 +14,7 @@ struct Letterbox {
         b.screenWidth = screenW;
         b.screenHeight = screenH;
         float scale = windowW / float(screenW) < windowH / float(screenH) ? windowW / float(screenW)
-                                                                            : windowH / float(screenH);
+                                                                          : windowH / float(screenH);
         b.width = float(screenW) * scale;
         b.height = float(screenH) * scale;
         b.x = (windowW - b.width) * 0.5f;

@@ -199,7 +199,7 @@ class Raster {
     std::vector<Command> m_Commands;
     std::vector<std::array<uint8_t, 256>> m_Tables;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden
-    std::vector<size_t> m_Covers;           // opaque covering draws, for MarkHidden
+    std::vector<size_t> m_Covers;            // opaque covering draws, for MarkHidden
     std::vector<uint8_t> m_RowBuffer;        // source row being worked on
     std::vector<uint8_t> m_CacheBuffer;      // last scaled source row fetched
     mutable std::vector<uint16_t> m_Columns; // vertically blended texel columns of the bilinear filter
