@@ -145,6 +145,58 @@ async function screenshot(page, name) {
   await page.screenshot({ path: path.join(ARTIFACTS, name + ".png") });
 }
 
+// Rows to and fro over a shape in the game's screen pixels (1080 x 1920, origin bottom-left): from x0 to x1
+// in steps of dx, the first row at y0, one row every dy up to y1.
+function rowsOver({ x0, x1, dx, y0, y1, dy }) {
+  const points = [];
+  const n = Math.round((x1 - x0) / dx);
+  let right = true;
+  for (let y = y0; y <= y1; y += dy, right = !right) {
+    for (let i = 0; i <= n; i++) points.push([right ? x0 + i * dx : x1 - i * dx, y]);
+  }
+  return points;
+}
+
+// One round with the finger, from the memorising picture to the end screen and past the interstitial that
+// may cover it: a screenshot of each screen named after `shot`, `between(i, path)` called after each move of
+// the drag. Gives the percentage shown and the match it stands for.
+async function playRound(page, finger, { shape, shot, between }) {
+  await waitForObject(page, "MemorizeCountdown");
+  await page.waitForTimeout(1500);
+  await screenshot(page, shot + "-memorise");
+  // The covers come once the memorising time is over; the canvas takes paint from then on.
+  await until("the end of the memorising time", async () => !(await find(page, "MemorizeCountdown")), 10000);
+  await page.waitForTimeout(800);
+
+  const toPage = await screenToPage(page);
+  const path = rowsOver(shape).map(([x, y]) => toPage(x, y));
+  await finger.drag(path, between && ((i) => between(i, path)));
+  await screenshot(page, shot + "-drawing");
+
+  // The finish button comes after a while (or the ink runs out and the round ends by itself: the check
+  // starts). The end screen's root is always there; its parts show when the round ends.
+  const finish = await until("a finish button or the end of the round", async () =>
+    (await find(page, "CompletionButtonBlue")) || (await find(page, "CompletionButtonGreen")) ||
+    ((await find(page, "Calculating")) && "ended") || ((await find(page, "MatchPercentLabel")) && "ended"),
+  15000);
+  if (finish !== "ended") await finger.tap(finish);
+
+  const percent = await until("the end screen's percentage", async () => {
+    const t = await text(page, "MatchPercentLabel");
+    return t && /^\d+(\.\d)?% precision$/.test(t) ? t : null;
+  }, 15000);
+  await screenshot(page, shot + "-end");
+  // An interstitial stand-in may come up over the end screen; its close button leads back to it.
+  await page.waitForTimeout(1500);
+  if (await find(page, "AdCloseButton")) {
+    await screenshot(page, shot + "-interstitial");
+    await tapObject(page, finger, "AdCloseButton");
+    await page.waitForTimeout(600);
+    await screenshot(page, shot + "-end-after-the-ad");
+  }
+  return { percent, match: parseFloat(percent) / 100 };
+}
+
 function storedProgress(page) {
   return page.evaluate(() => {
     const raw = localStorage.getItem("memodraw.store");
@@ -160,5 +212,5 @@ function assertNoErrors(log, allowed = []) {
 
 module.exports = {
   BASE, ARTIFACTS, PHONE, launch, phonePage, open, waitStarted, nextFrame, find, text, until, waitForObject,
-  Finger, tapObject, screenToPage, screenshot, storedProgress, assertNoErrors,
+  Finger, tapObject, screenToPage, screenshot, rowsOver, playRound, storedProgress, assertNoErrors,
 };
