@@ -312,26 +312,27 @@ void Raster::DrawImage(const PixelView& tex, const RectF& dst, const DrawState& 
     DrawImage(tex, {0.0f, 0.0f, float(tex.w), float(tex.h)}, dst, state);
 }
 
+void Raster::SliceSpans(float lo, float hi, float a, float b, float out[4]) {
+    const float size = hi - lo;
+    if (a + b > size && a + b > 0.0f) {
+        const float f = size / (a + b);
+        a *= f;
+        b *= f;
+    }
+    out[0] = lo;
+    out[1] = lo + a;
+    out[2] = hi - b;
+    out[3] = hi;
+}
+
 void Raster::DrawSliced(const PixelView& tex, const RectF& src, const Borders& borders, const RectF& dst,
                         const DrawState& state, float borderScale, bool fillCenter) {
-    // Border sizes on screen; when both borders of an axis do not fit, they share what there is.
-    const auto split = [](float lo, float hi, float a, float b, float out[4]) {
-        const float size = hi - lo;
-        if (a + b > size && a + b > 0.0f) {
-            const float f = size / (a + b);
-            a *= f;
-            b *= f;
-        }
-        out[0] = lo;
-        out[1] = lo + a;
-        out[2] = hi - b;
-        out[3] = hi;
-    };
+    // Border sizes on screen.
     const float l = std::max(0.0f, borders.left), r = std::max(0.0f, borders.right);
     const float b = std::max(0.0f, borders.bottom), t = std::max(0.0f, borders.top);
     float dx[4], dy[4];
-    split(dst.x0, dst.x1, l * borderScale, r * borderScale, dx);
-    split(dst.y0, dst.y1, b * borderScale, t * borderScale, dy);
+    SliceSpans(dst.x0, dst.x1, l * borderScale, r * borderScale, dx);
+    SliceSpans(dst.y0, dst.y1, b * borderScale, t * borderScale, dy);
     const float sx[4] = {src.x0, src.x0 + l, src.x1 - r, src.x1};
     const float sy[4] = {src.y0, src.y0 + b, src.y1 - t, src.y1};
 

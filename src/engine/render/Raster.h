@@ -87,6 +87,9 @@ class Raster {
     void DrawImage(const PixelView& tex, const RectF& dst, const DrawState& state);
     // Nine-slice: corners keep their size (borders in texture pixels times borderScale, shrunk when dst is
     // too small for them), edges stretch along one axis, the centre along both (or is left out).
+    // The four edges of a nine-slice along one axis: lo, lo + a, hi - b, hi; when both borders do not fit,
+    // they shrink together to share what there is.
+    static void SliceSpans(float lo, float hi, float a, float b, float out[4]);
     void DrawSliced(const PixelView& tex, const RectF& src, const Borders& borders, const RectF& dst,
                     const DrawState& state, float borderScale = 1.0f, bool fillCenter = true);
     // The sprite repeated at its pixel size times tileScale, starting from dst's bottom-left corner and

@@ -381,24 +381,12 @@ bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context
     if (type == ImageType::Sliced) {
         // The nine pieces as the sliced image draws them (borders shrink together when they do not fit).
         const float unit = std::abs(obj.WorldScale().x);
-        const auto split = [](float lo, float hi, float a, float b, float out[4]) {
-            const float size = hi - lo;
-            if (a + b > size && a + b > 0.0f) {
-                const float f = size / (a + b);
-                a *= f;
-                b *= f;
-            }
-            out[0] = lo;
-            out[1] = lo + a;
-            out[2] = hi - b;
-            out[3] = hi;
-        };
         const Borders& b = s.borders;
         const float l = std::max(0.0f, b.left), r = std::max(0.0f, b.right);
         const float bo = std::max(0.0f, b.bottom), t = std::max(0.0f, b.top);
         float dx[4], dy[4];
-        split(rect.x0, rect.x1, l * unit, r * unit, dx);
-        split(rect.y0, rect.y1, bo * unit, t * unit, dy);
+        Raster::SliceSpans(rect.x0, rect.x1, l * unit, r * unit, dx);
+        Raster::SliceSpans(rect.y0, rect.y1, bo * unit, t * unit, dy);
         const float sx[4] = {s.src.x0, s.src.x0 + l, s.src.x1 - r, s.src.x1};
         const float sy[4] = {s.src.y0, s.src.y0 + bo, s.src.y1 - t, s.src.y1};
         for (int j = 0; j < 3; ++j)
