@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "SceneLayout.h"
 #include "ads/BannerBehaviour.h"
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
@@ -46,13 +47,15 @@
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using scene::At;
+using scene::c_Ink;
+using scene::c_White;
+using scene::Fill;
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------- look
 
-const Color c_Ink{0.23f, 0.18f, 0.36f, 1}; // the outline colour of the content's pictures
-const Color c_White{1, 1, 1, 1};
 const Color c_Backdrop{0.12f, 0.09f, 0.24f, 0.72f};
 const Color c_Praise{1.0f, 0.78f, 0.2f, 1};
 // What the player's paint looks like on each layer: one coat over another.
@@ -66,29 +69,6 @@ constexpr float c_InkY = -300;     // centre of the ink bar below the top edge
 constexpr float c_BarWidth = 640, c_BarHeight = 64;
 
 // ---------------------------------------------------------------------------------------------- nodes
-
-// An element anchored at one point of its parent (0..1 each way), its centre `pos` away from it.
-GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    engine::RectTransform& r = o->Rect();
-    r.anchorMin = r.anchorMax = anchor;
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return o;
-}
-
-// An element that fills its parent, less `inset` on every side.
-GameObject* Fill(const std::string& name, GameObject* parent, float inset = 0) {
-    GameObject* o = GameObject::Create(name, parent);
-    engine::RectTransform& r = o->Rect();
-    r.anchorMin = {0, 0};
-    r.anchorMax = {1, 1};
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = {0, 0};
-    r.sizeDelta = {-2 * inset, -2 * inset};
-    return o;
-}
 
 engine::Image* AddImage(GameObject* o, const std::string& sprite,
                         engine::ImageType type = engine::ImageType::Simple, Color color = c_White) {

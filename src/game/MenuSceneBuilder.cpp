@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "SceneLayout.h"
 #include "ads/BannerBehaviour.h"
 #include "data/AllLevelsData.h"
 #include "data/GameConfig.h"
@@ -33,13 +34,16 @@
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using scene::At;
+using scene::c_Ink;
+using scene::c_White;
+using scene::Fill;
+using scene::Span;
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------- look
 
-const Color c_Ink{0.23f, 0.18f, 0.36f, 1}; // the outline colour of the content's pictures
-const Color c_White{1, 1, 1, 1};
 const Color c_Clear{1, 1, 1, 0};
 const Color c_Shade{0.16f, 0.12f, 0.3f, 0.55f}; // lock overlays and the stars' strip
 const Color c_Dim{0.08f, 0.06f, 0.16f, 0.7f};   // behind the menu tutorial
@@ -56,33 +60,6 @@ constexpr float c_PieceGridY = -40;
 constexpr float c_TileInset = 6; // gap between a tile's picture and its cell
 
 // ---------------------------------------------------------------------------------------------- nodes
-
-// An element anchored at one point of its parent (0..1 each way), its centre `pos` away from it.
-GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* o = GameObject::Create(name, parent);
-    engine::RectTransform& r = o->Rect();
-    r.anchorMin = r.anchorMax = anchor;
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return o;
-}
-
-// An element spanning the part (min..max, fractions of the parent) of its parent, less `inset` each side.
-GameObject* Span(const std::string& name, GameObject* parent, Vec2 min, Vec2 max, float inset = 0) {
-    GameObject* o = GameObject::Create(name, parent);
-    engine::RectTransform& r = o->Rect();
-    r.anchorMin = min;
-    r.anchorMax = max;
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = {0, 0};
-    r.sizeDelta = {-2 * inset, -2 * inset};
-    return o;
-}
-
-GameObject* Fill(const std::string& name, GameObject* parent, float inset = 0) {
-    return Span(name, parent, {0, 0}, {1, 1}, inset);
-}
 
 std::shared_ptr<engine::Sprite> Sprite(const std::string& name) {
     return name.empty() ? nullptr : engine::Resources::LoadSprite(name);
