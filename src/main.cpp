@@ -8,6 +8,7 @@
 #include "GameBoot.h"
 #include "ads/AdsStartup.h"
 #include "data/CatalogValidator.h"
+#include "engine/ExitStatus.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Store.h"
@@ -138,11 +139,11 @@ int main(int argc, char** argv) {
     std::string err = Parse(argc, argv, o);
     if (!err.empty()) {
         std::cerr << "memodraw: " << err << "\n";
-        return 2;
+        return engine::c_ExitBadInput;
     }
     if (o.help) {
         std::cout << c_Help << AdsOptionsHelp();
-        return 0;
+        return engine::c_ExitSuccess;
     }
     engine::Store::SetLogSink([](bool isError, const std::string& line) {
         isError ? engine::Log::Error(line) : engine::Log::Info(line);
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     if (o.dumpStore) {
         engine::Store::Open(dataDir);
         engine::Store::Dump(std::cout);
-        return 0;
+        return engine::c_ExitSuccess;
     }
 
     if (o.validate) return RunValidate(std::cout);
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
     boot.firstScene = o.scene;
     boot.renderInFrame = !o.headless; // the window shows each frame as drawn
     boot.game = o.game;
-    if (!BootGame(boot)) return 1;
-    int status = 0;
+    if (!BootGame(boot)) return engine::c_ExitContentFault;
+    int status = engine::c_ExitSuccess;
     if (o.headless) {
         status = engine::platform::RunHeadless(o.run);
     } else {
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
         if (status < 0) {
             std::cout << "No display available: run headless instead, e.g. memodraw --headless --frames 120 "
                          "--screenshot shot.png\n";
-            status = 1;
+            status = engine::c_ExitCheckFailed;
         }
     }
     engine::Store::Save();

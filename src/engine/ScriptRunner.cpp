@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ExitStatus.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
 
@@ -26,7 +27,7 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
     };
     auto bad = [&](const std::string& why) {
         error = "script line " + std::to_string(lineNo) + ": " + why + ": " + line;
-        return 2;
+        return c_ExitBadInput;
     };
     while (std::getline(script, line)) {
         ++lineNo;
@@ -69,7 +70,7 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
             if (!obj) {
                 if (j.value("optional", false)) continue;
                 error = "script line " + std::to_string(lineNo) + ": no active object named \"" + name + "\"";
-                return 1;
+                return c_ExitCheckFailed;
             }
             Vec2 c = obj->WorldRect().center();
             frame(true, c);
@@ -79,13 +80,13 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
             if (!hooks.screenshot || !hooks.screenshot(j["screenshot"].get<std::string>())) {
                 error = "script line " + std::to_string(lineNo) + ": cannot write screenshot " +
                         j["screenshot"].get<std::string>();
-                return 1;
+                return c_ExitOutputFailed;
             }
         } else {
             return bad("unknown command");
         }
     }
-    return 0;
+    return c_ExitSuccess;
 }
 
 } // namespace engine

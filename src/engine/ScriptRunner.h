@@ -28,7 +28,7 @@ class ScriptRunner {
         float dt = 1.f / 60.f;
     };
 
-    // Exit status: 0 done, 1 a tap found nothing (or a screenshot failed), 2 a malformed line.
+    // An ExitStatus: success, a tap found nothing, a malformed line, a screenshot not written.
     static int Run(std::istream& script, const Hooks& hooks, std::string& error);
 };
 

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/ExitStatus.h"
 #include "engine/Log.h"
 #include "engine/ScriptRunner.h"
 #include "engine/World.h"
@@ -31,12 +32,12 @@ const DrawFrame& GetDrawFrame() {
 }
 
 int RunHeadless(const RunConfig& config) {
-    int status = 0;
+    int status = c_ExitSuccess;
     if (!config.script.empty()) {
         std::ifstream in(config.script);
         if (!in) {
             Log::Error("cannot open script " + config.script);
-            return 2;
+            return c_ExitBadInput;
         }
         ScriptRunner::Hooks hooks;
         hooks.dt = config.dt;
@@ -46,7 +47,7 @@ int RunHeadless(const RunConfig& config) {
         };
         std::string error;
         status = ScriptRunner::Run(in, hooks, error);
-        if (status != 0) Log::Error(error);
+        if (status != c_ExitSuccess) Log::Error(error);
     } else {
         PointerState idle;
         for (long long i = 0; i < config.frames && !Application::IsQuitRequested(); ++i)
@@ -55,7 +56,7 @@ int RunHeadless(const RunConfig& config) {
     if (!config.screenshot.empty() &&
         !Screenshot(config.screenshot, config.screenWidth, config.screenHeight)) {
         Log::Error("cannot write screenshot " + config.screenshot);
-        if (status == 0) status = 1;
+        if (status == c_ExitSuccess) status = c_ExitOutputFailed;
     }
     return status;
 }
