@@ -35,6 +35,7 @@ std::unique_ptr<AdmobConfig> AdmobConfig::FromJson(const nlohmann::json& json) {
     c->m_InterstitialInterval = adsjson::Int(json, "m_InterstitialInterval", 20, asset);
     c->m_ShareCooldownWithRewardedVideo =
         adsjson::Bool(json, "m_ShareCooldownWithRewardedVideo", false, asset);
+    c->m_NoInterstitialDuringOnboarding = adsjson::Bool(json, "m_NoInterstitialDuringOnboarding", false, asset);
     return c;
 }
 

@@ -20,6 +20,8 @@ class AdmobConfig {
     MaxAdContentRatingTypes m_MaxAdContentRating = MaxAdContentRatingTypes::Unspecified;
     int m_InterstitialInterval = 20;
     bool m_ShareCooldownWithRewardedVideo = false;
+    // A new player's first rounds stay free of interstitials (the shipped settings turn this on).
+    bool m_NoInterstitialDuringOnboarding = false;
 
     // Never null.
     static const AdmobConfig* Instance();
@@ -31,6 +33,7 @@ class AdmobConfig {
     MaxAdContentRatingTypes MaxAdContentRating() const { return m_MaxAdContentRating; }
     int InterstitialInterval() const { return m_InterstitialInterval; }
     bool ShareCooldownWithRewardedVideo() const { return m_ShareCooldownWithRewardedVideo; }
+    bool NoInterstitialDuringOnboarding() const { return m_NoInterstitialDuringOnboarding; }
 
     static std::unique_ptr<AdmobConfig> FromJson(const nlohmann::json& json);
     // Forgets the loaded asset (tests).

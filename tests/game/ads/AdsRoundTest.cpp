@@ -120,6 +120,34 @@ TEST_F(AdsRound, AnInterstitialShowsAtTheEndScreenAndATapOnItsCloseButtonClosesI
     EXPECT_EQ(engine::SceneManager::ActiveSceneIndex(), MenuSceneBuilder::c_BuildIndex);
 }
 
+TEST_F(AdsRound, NoInterstitialUntilTheRoundThatFinishesTheOnboarding) {
+    // The fish is the onboarding here; its other piece is either still to play or already played.
+    struct Case {
+        bool otherPiecePlayed;
+        bool shown;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.otherPiecePlayed);
+        TearDown();
+        SetUp();
+        Catalogue({{"fish", 3, 2, 1}}, {.onboarding = {"fish"}});
+        if (c.otherPiecePlayed) Played(3, 0, 1, 1.0f);
+        ASSERT_NO_FATAL_FAILURE(BootRound());
+        ASSERT_NO_FATAL_FAILURE(ToDrawing());
+        ASSERT_TRUE(RunUntil(InterstitialLoaded));
+        PaintShape();
+        const double interval = AdmobConfig::Instance()->InterstitialInterval();
+        engine::Time::SetLocalClock(
+            engine::LocalDateTime::FromSeconds(engine::Time::LocalNowSeconds() + interval));
+        ASSERT_NO_FATAL_FAILURE(ToResult());
+        RunFor(2);
+        EXPECT_EQ(Shown(c_Close), c.shown);
+        const auto lines = InterstitialLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[AdmobInterstitial] Show()"), c.shown ? 1 : 0)
+            << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(AdsRound, ARoundThatEndsWithinTheIntervalShowsNoInterstitial) {
     ASSERT_NO_FATAL_FAILURE(BootRound());
     ASSERT_NO_FATAL_FAILURE(ToDrawing());
@@ -177,10 +205,18 @@ TEST(AdsDemo, TheScriptEndsARoundWithAnInterstitialAndClosesIt) {
         std::filesystem::temp_directory_path() / ("memodraw-ads-demo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // No interstitial during the onboarding: the full play finishes it first, on the same data folder.
+    const std::string data = (dir / "data").string();
+    const std::string onboarding = "cd '" + dir.string() + "' && '" + MEMODRAW_RUNNER +
+                                   "' --headless --script '" + MEMODRAW_SOURCE_DIR +
+                                   "/scripts/full-play.jsonl' --data-dir '" + data + "' 2>&1";
+    int onboardingStatus = -1;
+    const std::string onboardingOut = RunCommand(onboarding, onboardingStatus);
+    ASSERT_EQ(onboardingStatus, 0) << onboardingOut;
+    EXPECT_EQ(onboardingOut.find("[AdmobInterstitial] Show()"), std::string::npos) << onboardingOut;
     const std::string command = "cd '" + dir.string() + "' && '" + MEMODRAW_RUNNER +
                                 "' --headless --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script '" +
-                                MEMODRAW_SOURCE_DIR + "/scripts/ads-demo.jsonl' --data-dir '" +
-                                (dir / "data").string() + "' 2>&1";
+                                MEMODRAW_SOURCE_DIR + "/scripts/ads-demo.jsonl' --data-dir '" + data + "' 2>&1";
     int status = -1;
     const std::string out = RunCommand(command, status);
     EXPECT_EQ(status, 0) << out; // the script's tap on the close button fails the run when nothing shows
