@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TouchFilter.h"
 
@@ -26,6 +27,7 @@ struct State {
     Ref<Component> drag;
     bool eligibleForClick = false;
     bool dragging = false;
+    bool inScrollView = false; // the press began inside a scroll view, switched on or not
     Vec2 pressPosition;
     Vec2 lastPosition;
     std::vector<Ref<GameObject>> hovered; // the object under the pointer and its parents
@@ -51,6 +53,27 @@ Component* FindHandler(GameObject* obj, Kind kind) {
             if (IPointerHandler* h = AsHandler(c.get()))
                 if (kind == Kind::Press ? h->TakesPress() : h->TakesDrag()) return c.get();
     return nullptr;
+}
+
+bool InsideScrollView(GameObject* obj) {
+    for (GameObject* o = obj; o; o = o->Parent())
+        if (auto* scroll = o->GetComponent<ScrollRect>(); scroll && !scroll->IsDestroyed()) return true;
+    return false;
+}
+
+Selectable* FindSelectable(GameObject* obj);
+
+// The press ends without a click: its control shows its released state at once and, since a swipe is no
+// choice, does not stay selected.
+void CancelClick(PointerEventData& e) {
+    auto& s = S();
+    Component* pc = s.press.Get();
+    s.press.Reset();
+    s.eligibleForClick = false;
+    if (IPointerHandler* h = AsHandler(pc)) h->OnPointerUp(e);
+    if (Selectable* sel = s.selected.Get();
+        sel && pc && !pc->IsDestroyed() && FindSelectable(pc->gameObject()) == sel)
+        EventSystem::SetSelected(nullptr);
 }
 
 Selectable* FindSelectable(GameObject* obj) {
@@ -103,6 +126,7 @@ void BeginPress(GameObject* hit, PointerEventData& e) {
     s.drag = dc;
     s.eligibleForClick = pc != nullptr;
     s.dragging = false;
+    s.inScrollView = InsideScrollView(hit);
     e.pressTarget = pc ? pc->gameObject() : nullptr;
     if (IPointerHandler* h = AsHandler(pc)) h->OnPointerDown(e);
     if (dc != pc)
@@ -112,16 +136,14 @@ void BeginPress(GameObject* hit, PointerEventData& e) {
 void MovePressed(PointerEventData& e) {
     auto& s = S();
     Component* dc = s.drag.Get();
-    if (!s.dragging && dc && Vec2::Distance(e.position, s.pressPosition) >= s.dragThreshold) {
+    const bool beyondThreshold = Vec2::Distance(e.position, s.pressPosition) >= s.dragThreshold;
+    // A swipe over a list is never a tap on one of its items, even while the list does not scroll.
+    if (!s.dragging && !dc && s.inScrollView && s.eligibleForClick && beyondThreshold) CancelClick(e);
+    if (!s.dragging && dc && beyondThreshold) {
         s.dragging = true;
         e.dragging = true;
-        Component* pc = s.press.Get();
-        if (pc != dc) {
-            // The drag takes over: the press ends without a click.
-            s.press.Reset();
-            s.eligibleForClick = false;
-            if (IPointerHandler* h = AsHandler(pc)) h->OnPointerUp(e);
-        }
+        // The drag takes over: the press ends without a click.
+        if (s.press.Get() != dc) CancelClick(e);
         e.pressTarget = nullptr;
         if (IPointerHandler* h = AsHandler(dc)) h->OnBeginDrag(e);
     }
@@ -141,7 +163,7 @@ void EndPress(GameObject* hit, PointerEventData& e) {
         if (IPointerHandler* h = AsHandler(s.drag.Get())) h->OnEndDrag(e);
     s.press.Reset();
     s.drag.Reset();
-    s.pressActive = s.eligibleForClick = s.dragging = false;
+    s.pressActive = s.eligibleForClick = s.dragging = s.inScrollView = false;
 }
 
 // Reverse drawing order: children after their parent, later siblings after earlier ones.

@@ -46,8 +46,8 @@ ScrollRect::ScrollRect(const ScrollRect& other)
     : ComponentT(other), IPointerHandler(other), content(other.content), viewport(other.viewport),
       contentName(other.contentName), viewportName(other.viewportName), horizontal(other.horizontal),
       vertical(other.vertical), movementType(other.movementType), elasticity(other.elasticity),
-      inertia(other.inertia), decelerationRate(other.decelerationRate), onValueChanged(other.onValueChanged) {
-}
+      inertia(other.inertia), decelerationRate(other.decelerationRate), onValueChanged(other.onValueChanged),
+      onPress(other.onPress), onEndDrag(other.onEndDrag) {}
 
 void ScrollRect::Awake() {
     if (!content && !contentName.empty()) content = gameObject()->FindChild(contentName);
@@ -63,6 +63,8 @@ void ScrollRect::RemapReferences(const CloneMap& map) {
     content.Remap(map);
     viewport.Remap(map);
     onValueChanged.Remap(map);
+    onPress.Remap(map);
+    onEndDrag.Remap(map);
 }
 
 GameObject* ScrollRect::View() const {
@@ -180,6 +182,7 @@ void ScrollRect::SetVerticalNormalizedPosition(float value) {
 
 void ScrollRect::OnPointerDown(const PointerEventData&) {
     m_Velocity = {0, 0};
+    onPress.Invoke();
 }
 
 void ScrollRect::OnBeginDrag(const PointerEventData& e) {
@@ -213,7 +216,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
 }
 
 void ScrollRect::OnEndDrag(const PointerEventData&) {
+    const bool wasDragging = m_Dragging;
     m_Dragging = false;
+    if (wasDragging) onEndDrag.Invoke();
 }
 
 void ScrollRect::LateUpdate() {

@@ -34,6 +34,9 @@ class ScrollRect : public ComponentT<ScrollRect>, public IPointerHandler {
     float decelerationRate = 0.135f; // share of the speed left after one second
 
     UiEvent<Vec2> onValueChanged;
+    // A press on the view (it also stops the glide of the content), and the end of a drag.
+    UiEvent<> onPress;
+    UiEvent<> onEndDrag;
 
     // 0: the content's left end at the view's left edge; 1: its right end at the right edge.
     float horizontalNormalizedPosition() const;

@@ -91,6 +91,7 @@ void GameController::Start() {
         engine::Log::Error("GameController: the catalogue has no level to play");
         return;
     }
+    PlayerData::SetLastPlayedLevel(piece->LevelID());
     if (engine::Image* control = m_ControlImage.Get()) control->SetSprite(piece->ImageToDraw());
     // The toggle's own change handler applies its brush size.
     if (!m_HasCompletedOnboardingBefore)

@@ -57,6 +57,15 @@ int PlayerData::TotalStars() {
     return stars;
 }
 
+int PlayerData::LastPlayedLevel() {
+    return Store::HasKey(LAST_PLAYED_LEVEL_KEY) ? Store::GetInt(LAST_PLAYED_LEVEL_KEY) : -1;
+}
+
+void PlayerData::SetLastPlayedLevel(int levelID) {
+    Store::SetInt(LAST_PLAYED_LEVEL_KEY, levelID);
+    Store::Save();
+}
+
 int PlayerData::GamesPlayed() {
     return Store::GetInt(GAMES_PLAYED_KEY, 0);
 }

@@ -15,6 +15,7 @@ class PlayerData {
     static constexpr const char* HAS_PLAYED_LEVEL_SELECT_TUTORIAL = "HAS_PLAYED_LEVEL_SELECT_TUTORIAL";
     static constexpr const char* LEVEL_MATCH_KEY = "MATCH_LEVEL";
     static constexpr const char* GAMES_PLAYED_KEY = "GAMES_PLAYED";
+    static constexpr const char* LAST_PLAYED_LEVEL_KEY = "LAST_PLAYED_LEVEL";
     static constexpr const char* HAS_REVIEWED = "HAS_REVIEWED";
 
     // "MATCH_LEVEL_{level}_{row}_{column}".
@@ -34,6 +35,10 @@ class PlayerData {
     static int TotalStars();
 
     static int GamesPlayed();
+    // The level of the round started last (-1 when none was stored), so that the level list of a new
+    // launch opens where the player left off.
+    static int LastPlayedLevel();
+    static void SetLastPlayedLevel(int levelID);
     static void SetGamesPlayed(int games);
     // Flags are stored as 1 / 0 and read as true only for 1.
     static bool HasPlayedMenuTutorial();

@@ -1,5 +1,7 @@
 #include "menu/LevelSelectController.h"
 
+#include <cmath>
+
 #include "data/AllLevelsData.h"
 #include "data/LevelData.h"
 #include "data/PlayerData.h"
@@ -26,7 +28,43 @@ void LevelSelectController::SetLocalPosition(engine::GameObject& obj, engine::Ve
 }
 
 void LevelSelectController::Start() {
+    if (engine::ScrollRect* scroll = m_ScrollArea.Get()) {
+        scroll->onPress.AddPersistentListener(this, &LevelSelectController::OnListPressed, "OnListPressed");
+        scroll->onEndDrag.AddPersistentListener(this, &LevelSelectController::OnListReleased,
+                                                "OnListReleased");
+    }
     StartRoutine(StartUp());
+}
+
+void LevelSelectController::OnListPressed() {
+    if (m_SnapRoutine) StopRoutine(m_SnapRoutine);
+    m_SnapRoutine = {};
+}
+
+void LevelSelectController::OnListReleased() {
+    LevelItem* card = NearestCard();
+    if (!card) return;
+    if (engine::ScrollRect* scroll = m_ScrollArea.Get()) scroll->StopMovement(); // the glide replaces inertia
+    SnapToObject(card->LevelData());
+}
+
+LevelItem* LevelSelectController::NearestCard() const {
+    engine::ScrollRect* scroll = m_ScrollArea.Get();
+    const engine::GameObject* content = scroll ? scroll->content.Get() : m_Content.Get();
+    if (!content) return nullptr;
+    const float contentX = LocalPosition(*content).x;
+    LevelItem* nearest = nullptr;
+    float best = 0;
+    for (const engine::Ref<LevelItem>& ref : m_Levels) {
+        LevelItem* card = ref.Get();
+        if (!card || !card->LevelData()) continue;
+        const float distance = std::abs(contentX + LocalPosition(*card->gameObject()).x - c_SnapCenter);
+        if (!nearest || distance < best) {
+            nearest = card;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 engine::Routine LevelSelectController::StartUp() {
@@ -43,8 +81,11 @@ engine::Routine LevelSelectController::StartUp() {
         }
     }
     co_await engine::WaitForEndOfFrame();
-    if (PlayerData::SelectedLevel() != -1) {
-        if (LevelItem* card = FindCard(PlayerData::SelectedLevel()))
+    // The first showing in a launch has no selection yet: it opens on the level played last.
+    const int shown =
+        PlayerData::SelectedLevel() != -1 ? PlayerData::SelectedLevel() : PlayerData::LastPlayedLevel();
+    if (shown != -1) {
+        if (LevelItem* card = FindCard(shown))
             m_SnapRoutine = StartRoutine(Snap(engine::Ref<engine::GameObject>(card->gameObject())));
     }
     if (engine::Text* counter = m_StarCounter.Get())

@@ -43,6 +43,11 @@ class LevelSelectController : public engine::ComponentT<LevelSelectController, M
 
     void Start() override;
 
+    // The list's own reactions to the finger: a press stops the glide, a release after a drag glides to
+    // the card nearest the view's centre.
+    void OnListPressed();
+    void OnListReleased();
+
     // A child's position relative to its parent's pivot, in the parent's units.
     static engine::Vec2 LocalPosition(const engine::GameObject& obj);
     static void SetLocalPosition(engine::GameObject& obj, engine::Vec2 position);
@@ -51,6 +56,7 @@ class LevelSelectController : public engine::ComponentT<LevelSelectController, M
     engine::Routine StartUp();
     engine::Routine Snap(engine::Ref<engine::GameObject> card);
     LevelItem* FindCard(int levelID) const;
+    LevelItem* NearestCard() const;
 
     std::vector<engine::Ref<LevelItem>> m_Levels;
     engine::RoutineHandle m_SnapRoutine;

@@ -90,6 +90,7 @@ TEST_F(UiScrollTest, DragMovesTheContentAndCancelsTheClick) {
     Frame(false, {0, 200});
     EXPECT_FLOAT_EQ(scroll->ContentPosition().x, -200);
     EXPECT_EQ(clicks, 0) << "a drag is not a click";
+    EXPECT_EQ(EventSystem::CurrentSelected(), nullptr) << "nor does it leave the card selected";
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.1f, 1e-5);
 
     // Clamped: dragging past the start stops at it.
@@ -102,14 +103,20 @@ TEST_F(UiScrollTest, DragMovesTheContentAndCancelsTheClick) {
     EXPECT_FLOAT_EQ(scroll->ContentPosition().x, -2000);
 }
 
-TEST_F(UiScrollTest, SwitchedOffScrollViewDoesNotDrag) {
+TEST_F(UiScrollTest, SwitchedOffScrollViewDoesNotDragAndASwipeIsNoClick) {
     scroll->SetEnabled(false);
     Frame(true, {200, 200});
     Frame(true, {0, 200});
     Frame(true, {200, 200});
     Frame(false, {200, 200});
     EXPECT_FLOAT_EQ(scroll->ContentPosition().x, 0);
-    EXPECT_EQ(clicks, 1) << "without the drag handler the press stays a click";
+    EXPECT_EQ(clicks, 0) << "a swipe that came back to the card is still no tap";
+
+    // A finger that stays within the drag threshold still taps.
+    Frame(true, {200, 200});
+    Frame(true, {205, 203});
+    Frame(false, {205, 203});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiScrollTest, ElasticContentSpringsBackAfterOverscroll) {

@@ -101,15 +101,33 @@ TEST_F(MenuFlowTest, AFinishedOnboardingOpensOnTheListCentredOnTheLevelSelectedL
     EXPECT_NEAR(card->WorldRect().center().x, 540.0f, 0.5f);
 }
 
-TEST_F(MenuFlowTest, WithoutASelectionTheListDoesNotMove) {
-    Catalogue();
-    FinishOnboarding();
-    PlayerData::SetHasPlayedLevelSelectTutorial(true);
-    Launch();
-    auto* levels = Find(MenuSceneBuilder::c_LevelSelectMenu)->GetComponent<LevelSelectController>();
-    Wait(1.0f);
-    EXPECT_FALSE(levels->SnapRoutine());
-    EXPECT_EQ(LevelSelectController::LocalPosition(*levels->m_Content), (engine::Vec2{0, 0}));
+TEST_F(MenuFlowTest, WithoutASelectionTheListOpensOnTheLevelPlayedLastIfTheCatalogueHasIt) {
+    struct Case {
+        const char* name;
+        int lastPlayed; // -1: nothing stored
+        int centred;    // -1: the list does not move
+    };
+    for (const Case c : {Case{"nothing stored", -1, -1}, Case{"a level of the catalogue", 4, 4},
+                         Case{"a level the catalogue lacks", 99, -1}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Catalogue();
+        FinishOnboarding();
+        PlayerData::SetHasPlayedLevelSelectTutorial(true);
+        if (c.lastPlayed != -1) PlayerData::SetLastPlayedLevel(c.lastPlayed);
+        Launch();
+        EXPECT_EQ(PlayerData::SelectedLevel(), -1);
+        auto* levels = Find(MenuSceneBuilder::c_LevelSelectMenu)->GetComponent<LevelSelectController>();
+        Wait(1.0f);
+        if (c.centred == -1) {
+            EXPECT_FALSE(levels->SnapRoutine());
+            EXPECT_EQ(LevelSelectController::LocalPosition(*levels->m_Content), (engine::Vec2{0, 0}));
+        } else {
+            EXPECT_NEAR(Find("LevelItem_" + std::to_string(c.centred))->WorldRect().center().x, 540.0f, 0.5f);
+        }
+        EXPECT_EQ(PlayerData::SelectedLevel(), -1);
+    }
 }
 
 TEST_F(MenuFlowTest, ChoosingACardAndGoingBackCrossFadesThePages) {

@@ -1,4 +1,7 @@
 // The level list: cards in catalogue order, their badges, locks, stars, tiles and final pictures, the snap.
+#include <cmath>
+#include <utility>
+
 #include "MenuTestWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -159,6 +162,69 @@ TEST_F(MenuLevelSelectTest, ReactivatingTheListReplaysTheHappyEndOfCompletedLeve
     Frame();
     EXPECT_EQ(animator->CurrentStateName(), "Happy");
     EXPECT_EQ(Card(4)->FinalAnimation()->CurrentStateName(), "Idle");
+}
+
+// The card whose centre is nearest the view's centre, and that distance in screen pixels.
+std::pair<int, float> NearestCardToTheCentre(const std::vector<int>& ids) {
+    int nearest = -1;
+    float best = 0;
+    for (int id : ids) {
+        const float d = std::abs(
+            engine::GameObject::Find("LevelItem_" + std::to_string(id))->WorldRect().center().x - 540.0f);
+        if (nearest < 0 || d < best) {
+            nearest = id;
+            best = d;
+        }
+    }
+    return {nearest, best};
+}
+
+TEST_F(MenuLevelSelectTest, AReleaseAfterADragGlidesToTheCardNearestTheCentre) {
+    Catalogue();
+    LaunchList();
+    Wait(1.0f);
+    const std::vector<int> ids = {1, 2, 3, 4, 5};
+    struct Case {
+        const char* name;
+        float fromX, toX;
+    };
+    for (const Case c : {Case{"a short swipe left", 800, 500}, Case{"a long swipe left", 1000, 100},
+                         Case{"a swipe back right", 200, 700}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<engine::Vec2> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back({c.fromX + (c.toX - c.fromX) * float(i) / 10, 1000});
+        for (const engine::Vec2& p : points) {
+            m_Pointer = {true, p};
+            Frame();
+        }
+        const int expected = NearestCardToTheCentre(ids).first;
+        m_Pointer = {false, points.back()};
+        Frame();
+        EXPECT_TRUE(m_List->SnapRoutine().IsRunning());
+        Wait(0.6f);
+        const auto [nearest, distance] = NearestCardToTheCentre(ids);
+        EXPECT_EQ(nearest, expected);
+        EXPECT_NEAR(distance, 0.0f, 0.5f) << "settled on a card, not between two";
+        EXPECT_FALSE(Active(MenuSceneBuilder::c_PieceSelectMenu)) << "a swipe opens no piece grid";
+    }
+}
+
+TEST_F(MenuLevelSelectTest, APressStopsARunningGlide) {
+    Catalogue();
+    LaunchList();
+    Wait(1.0f);
+    engine::GameObject* content = m_List->m_Content.Get();
+    m_List->SnapToObject(Level(5));
+    Frames(2);
+    m_Pointer = {true, {540, 1000}};
+    Frame();
+    const float held = LevelSelectController::LocalPosition(*content).x;
+    EXPECT_FALSE(m_List->SnapRoutine().IsRunning());
+    Frames(3);
+    EXPECT_FLOAT_EQ(LevelSelectController::LocalPosition(*content).x, held);
+    m_Pointer = {false, {540, 1000}};
+    Frame();
 }
 
 TEST_F(MenuLevelSelectTest, ASecondSnapStopsTheFirstAndStartsFromWhereTheContentIs) {

@@ -218,6 +218,15 @@ class MenuTestWorld : public ::testing::Test {
         m_Pointer = {false, centre};
         Frame();
     }
+    // Presses at the first point, holds at each next one for a frame, releases at the last.
+    void Drag(const std::vector<engine::Vec2>& points) {
+        for (const engine::Vec2& p : points) {
+            m_Pointer = {true, p};
+            Frame();
+        }
+        m_Pointer = {false, points.back()};
+        Frame();
+    }
     // A tap on a control that loads a scene or crosses pages: the shared cooldown asks for time before it.
     void TapAfterCooldown(const std::string& name) {
         const float last = TransferData::GetFloat(ExtendedButton::SHARED_COOLDOWN_TIME_KEY, 0.5f);

@@ -3,6 +3,7 @@
 #include "RoundFixture.h"
 #include <set>
 
+#include "engine/Store.h"
 #include "engine/ui/Image.h"
 
 using namespace roundtest;
@@ -26,6 +27,9 @@ TEST_F(RoundSelection, TheSelectedPieceIsPlayed) {
     EXPECT_EQ(Controller()->LevelData(), Level(2));
     EXPECT_EQ(Controller()->PieceData(), Piece(2, 1, 0));
     EXPECT_EQ(ControlPicture(), "b_1_0");
+    // Stored at once, for the level list of the next launch.
+    EXPECT_EQ(PlayerData::LastPlayedLevel(), 2);
+    EXPECT_EQ(engine::Store::GetInt(PlayerData::LAST_PLAYED_LEVEL_KEY), 2);
 }
 
 TEST_F(RoundSelection, WithoutASelectionARandomLevelIsChosen) {

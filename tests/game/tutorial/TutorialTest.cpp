@@ -74,6 +74,29 @@ TEST_F(TutorialMenuTest, TheFirstVisitPointsAtTheTutorialLevelAndLocksEverything
     EXPECT_TRUE(Scroll()->Enabled());
 }
 
+TEST_F(TutorialMenuTest, ASwipeDuringTheGuideIsNoTapAndDoesNotSnap) {
+    LaunchFirstVisitOfTheList();
+    const float centred = Find("LevelItem_3")->WorldRect().center().x;
+    // From the greyed card on the right across the guide's card, within a fraction of a second.
+    std::vector<engine::Vec2> points;
+    const engine::Vec2 from = Find("LevelItem_4")->WorldRect().center(),
+                       to = Find("LevelItem_3")->WorldRect().center();
+    for (int i = 0; i <= 6; ++i)
+        points.push_back(from + (to - from) * (float(i) / 6));
+    // And a swipe that begins on the guide's card itself and ends on it.
+    for (int i = 0; i <= 6; ++i)
+        points.push_back(to + engine::Vec2{float(i) * 40 - 120, 0});
+    Drag({points.begin(), points.begin() + 7});
+    Drag({points.begin() + 7, points.end()});
+    Wait(1.0f);
+    EXPECT_FALSE(Active(MenuSceneBuilder::c_PieceSelectMenu));
+    EXPECT_TRUE(Active(MenuSceneBuilder::c_LevelSelectMenu));
+    EXPECT_FLOAT_EQ(Find("LevelItem_3")->WorldRect().center().x, centred)
+        << "nothing snaps while scrolling is off";
+    TapAfterCooldown("LevelItem_3");
+    EXPECT_TRUE(Active(MenuSceneBuilder::c_PieceSelectMenu)) << "a tap still opens the guide's level";
+}
+
 TEST_F(TutorialMenuTest, QuittingDuringTheGuidesShowsThemAgainOnTheNextLaunch) {
     LaunchFirstVisitOfTheList();
     TapAfterCooldown("LevelItem_3");
