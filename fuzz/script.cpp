@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (++frames > c_FrameBudget) throw OutOfFrames{};
         engine::World::Frame(hooks.dt, p);
     };
-    hooks.screenshot = [](const std::string& path) { return !path.empty(); };
+    hooks.screenshot = [](const std::string& path, std::string&) { return !path.empty(); };
 
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     std::string error;

@@ -10,7 +10,8 @@
 //   frame
 //                              ("optional": true: a missing object is skipped instead of ending the run)
 //   {"screenshot": "f.png"}    writes the current frame as PNG
-// Coordinates are screen pixels, origin bottom-left, y up.
+// Coordinates are screen pixels, origin bottom-left, y up. A line holds one command and no field that
+// command does not know; anything else ends the run as a bad line.
 #include <functional>
 #include <istream>
 #include <string>
@@ -23,10 +24,15 @@ namespace engine {
 class ScriptRunner {
   public:
     struct Hooks {
-        std::function<void(const PointerState&)> frame;          // runs one frame with this pointer
-        std::function<bool(const std::string& path)> screenshot; // false: could not write
+        std::function<void(const PointerState&)> frame; // runs one frame with this pointer
+        // false, with the reason, when the file could not be written
+        std::function<bool(const std::string& path, std::string& error)> screenshot;
         float dt = 1.f / 60.f;
     };
+
+    // Limits of a line's numbers: hours of game time, so that a hostile line cannot hang the runner.
+    static constexpr double c_MaxWait = 3600;
+    static constexpr long long c_MaxFrames = 1000000;
 
     // An ExitStatus: success, a tap found nothing, a malformed line, a screenshot not written.
     static int Run(std::istream& script, const Hooks& hooks, std::string& error);

@@ -1,0 +1,325 @@
+// The runner fed hostile input: bad options, bad script lines, unwritable outputs, damaged data and asset
+// folders. Each row runs the real runner and checks its exit status and message, that it neither crashed
+// nor hung, and that the progress stored before the run is still there, unchanged.
+//
+// Adding a case is one row of c_HostileInputs. Every run gets "--headless --data-dir {data}" first (a later
+// --data-dir wins). In the arguments and the script, {dir} is the row's own empty folder, {data} its data
+// folder (holding a played round's progress), {script} the file holding the row's script lines, {assets}
+// the shipped assets and {source} the source tree. `prepare` may change {dir} and {data} before the run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ExitStatus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+struct HostileInput {
+    const char* what;
+    std::vector<std::string> args;
+    const char* script = ""; // the lines of {script}
+    int status = c_ExitSuccess;
+    const char* message = ""; // a part of the runner's output
+    std::function<void(const fs::path& dir, const fs::path& data)> prepare = nullptr;
+};
+
+const HostileInput c_HostileInputs[] = {
+    // Script lines.
+    {.what = "a non-boolean optional",
+     .args = {"--script", "{script}"},
+     .script = R"({"tap": "Nope", "optional": "yes"})",
+     .status = c_ExitBadInput,
+     .message = "script line 1"},
+    {.what = "a numeric optional",
+     .args = {"--script", "{script}"},
+     .script = "{\"wait\": 0.1}\n{\"tap\": \"Nope\", \"optional\": 1}",
+     .status = c_ExitBadInput,
+     .message = "script line 2: \"optional\""},
+    {.what = "a line that is not JSON",
+     .args = {"--script", "{script}"},
+     .script = "{\"wait\": ",
+     .status = c_ExitBadInput,
+     .message = "script line 1: not a JSON object"},
+    {.what = "a JSON array line",
+     .args = {"--script", "{script}"},
+     .script = "[1, 2]",
+     .status = c_ExitBadInput,
+     .message = "script line 1"},
+    {.what = "an unknown command",
+     .args = {"--script", "{script}"},
+     .script = R"({"jump": 1})",
+     .status = c_ExitBadInput,
+     .message = "unknown command"},
+    {.what = "a misspelt field",
+     .args = {"--script", "{script}"},
+     .script = R"({"tap": "Nope", "optinal": true})",
+     .status = c_ExitBadInput,
+     .message = "unknown field \"optinal\""},
+    {.what = "two commands on a line",
+     .args = {"--script", "{script}"},
+     .script = R"({"wait": 1, "frames": 2})",
+     .status = c_ExitBadInput,
+     .message = "script line 1"},
+    {.what = "a text wait",
+     .args = {"--script", "{script}"},
+     .script = R"({"wait": "1"})",
+     .status = c_ExitBadInput,
+     .message = "\"wait\""},
+    {.what = "a wait beyond any script",
+     .args = {"--script", "{script}"},
+     .script = R"({"wait": 1e300})",
+     .status = c_ExitBadInput,
+     .message = "\"wait\""},
+    {.what = "a negative wait",
+     .args = {"--script", "{script}"},
+     .script = R"({"wait": -1})",
+     .status = c_ExitBadInput,
+     .message = "\"wait\""},
+    {.what = "fractional frames",
+     .args = {"--script", "{script}"},
+     .script = R"({"frames": 1.5})",
+     .status = c_ExitBadInput,
+     .message = "\"frames\""},
+    {.what = "frames beyond 64 bits signed",
+     .args = {"--script", "{script}"},
+     .script = R"({"frames": 18446744073709551615})",
+     .status = c_ExitBadInput,
+     .message = "\"frames\""},
+    {.what = "a point beyond a float",
+     .args = {"--script", "{script}"},
+     .script = R"({"down": [1e300, 0]})",
+     .status = c_ExitBadInput,
+     .message = "\"down\" needs a point"},
+    {.what = "a point of three numbers",
+     .args = {"--script", "{script}"},
+     .script = R"({"move": [1, 2, 3]})",
+     .status = c_ExitBadInput,
+     .message = "\"move\" needs a point"},
+    {.what = "a drag with a text point",
+     .args = {"--script", "{script}"},
+     .script = R"({"drag": [[1, 2], "x"]})",
+     .status = c_ExitBadInput,
+     .message = "\"drag\""},
+    {.what = "an up that is not true",
+     .args = {"--script", "{script}"},
+     .script = R"({"up": 5})",
+     .status = c_ExitBadInput,
+     .message = "\"up\""},
+    {.what = "a numeric tap",
+     .args = {"--script", "{script}"},
+     .script = R"({"tap": 3})",
+     .status = c_ExitBadInput,
+     .message = "\"tap\""},
+    {.what = "a numeric screenshot",
+     .args = {"--script", "{script}"},
+     .script = R"({"screenshot": 1})",
+     .status = c_ExitBadInput,
+     .message = "\"screenshot\""},
+    {.what = "a missing tap target",
+     .args = {"--script", "{script}"},
+     .script = R"({"tap": "Nope"})",
+     .status = c_ExitCheckFailed,
+     .message = "no active object named \"Nope\""},
+    {.what = "a missing optional tap target",
+     .args = {"--script", "{script}"},
+     .script = R"({"tap": "Nope", "optional": true})"},
+    {.what = "a folder as the script",
+     .args = {"--script", "{dir}"},
+     .status = c_ExitBadInput,
+     .message = "cannot open script"},
+    {.what = "a missing script",
+     .args = {"--script", "{dir}/none.jsonl"},
+     .status = c_ExitBadInput,
+     .message = "cannot open script"},
+
+    // Output files.
+    {.what = "a screenshot on a full disk",
+     .args = {"--screenshot", "/dev/full"},
+     .status = c_ExitOutputFailed,
+     .message = "No space left on device"},
+    {.what = "a script's screenshot on a full disk",
+     .args = {"--script", "{script}"},
+     .script = R"({"screenshot": "/dev/full"})",
+     .status = c_ExitOutputFailed,
+     .message = "script line 1: cannot write screenshot /dev/full"},
+    {.what = "a screenshot into a missing folder",
+     .args = {"--screenshot", "{dir}/no/shot.png"},
+     .status = c_ExitOutputFailed,
+     .message = "cannot write screenshot"},
+};
+
+std::string Expand(std::string text, const std::map<std::string, std::string>& names) {
+    for (const auto& [name, value] : names)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+            text.replace(at, name.size(), value);
+    return text;
+}
+
+// Every file under a folder with its contents.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files[fs::relative(it->path(), folder).string()] = bytes.str();
+    }
+    return files;
+}
+
+// Rows are named by what they hold (in test names and failures), not by their bytes.
+void PrintTo(const HostileInput& c, std::ostream* out) {
+    *out << c.what;
+}
+
+struct RunResult {
+    bool exited = false, hung = false;
+    int status = -1, signal = 0;
+    std::string output;
+};
+
+// Runs the runner in folder with args, its output (stdout and stderr) captured; kills it after the limit.
+RunResult RunRunner(const std::vector<std::string>& args, const fs::path& folder) {
+    // Generous: only a hang, never a slow sanitizer build on a busy machine, reaches it.
+    constexpr auto c_HangLimit = std::chrono::seconds(60);
+    const fs::path outputFile = folder / "runner-output.txt";
+    std::vector<std::string> all = {MEMODRAW_RUNNER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunResult r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return r;
+    int wstatus = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > c_HangLimit) {
+            r.hung = true;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    r.exited = !r.hung && WIFEXITED(wstatus);
+    r.status = r.exited ? WEXITSTATUS(wstatus) : -1;
+    r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    std::ifstream in(outputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.output = text.str();
+    return r;
+}
+
+class HostileInputTest : public ::testing::TestWithParam<HostileInput> {
+  public:
+    // One played round's progress, made once, copied into every row's data folder.
+    static void SetUpTestSuite() {
+        s_Root = fs::temp_directory_path() / ("memodraw-hostile-" + std::to_string(::getpid()));
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root / "baseline");
+        // The demo round without its screenshots, which would only cost time here.
+        std::ifstream demo(std::string(MEMODRAW_SOURCE_DIR) + "/scripts/round-demo.jsonl");
+        std::ofstream round(s_Root / "baseline" / "round.jsonl");
+        for (std::string line; std::getline(demo, line);)
+            if (line.find("\"screenshot\"") == std::string::npos) round << line << "\n";
+        round.close();
+        const RunResult r = RunRunner({"--headless", "--scene", "1", "--level", "1", "--seed", "1",
+                                       "--script", (s_Root / "baseline" / "round.jsonl").string(),
+                                       "--data-dir", (s_Root / "baseline" / "data").string()},
+                                      s_Root / "baseline");
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    static inline fs::path s_Root;
+};
+
+TEST_P(HostileInputTest, TheRunnerRefusesItCleanly) {
+    const HostileInput& c = GetParam();
+    const fs::path dir =
+        s_Root / ("case-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path data = dir / "data";
+    fs::copy(s_Root / "baseline" / "data", data, fs::copy_options::recursive);
+    fs::remove(data / "analytics.jsonl"); // a log the run may append to, not progress
+    const std::map<std::string, std::string> names = {
+        {"{dir}", dir.string()},
+        {"{data}", data.string()},
+        {"{script}", (dir / "script.jsonl").string()},
+        {"{assets}", MEMODRAW_ASSETS_DIR},
+        {"{source}", MEMODRAW_SOURCE_DIR},
+    };
+    std::ofstream(dir / "script.jsonl") << Expand(c.script, names) << "\n";
+    if (c.prepare) c.prepare(dir, data);
+    const std::map<std::string, std::string> before = Snapshot(data);
+    ASSERT_FALSE(before.empty());
+
+    std::vector<std::string> args = {"--headless", "--data-dir", data.string()};
+    for (const std::string& a : c.args)
+        args.push_back(Expand(a, names));
+    const RunResult r = RunRunner(args, dir);
+
+    EXPECT_FALSE(r.hung) << "no end within the hang limit";
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << "no \"" << c.message << "\" in:\n" << r.output;
+    for (const char* crash : {"Sanitizer", "runtime error:", "terminate called"})
+        EXPECT_EQ(r.output.find(crash), std::string::npos) << r.output;
+    const std::map<std::string, std::string> after = Snapshot(data);
+    for (const auto& [name, bytes] : before) {
+        const auto it = after.find(name);
+        ASSERT_NE(it, after.end()) << name << " is gone";
+        EXPECT_TRUE(it->second == bytes) << name << " changed";
+    }
+    fs::remove_all(dir);
+}
+
+std::string RowName(const ::testing::TestParamInfo<HostileInput>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char ch : std::string(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, HostileInputTest, ::testing::ValuesIn(c_HostileInputs), RowName);
+
+} // namespace
