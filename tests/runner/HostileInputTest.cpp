@@ -5,7 +5,8 @@
 // Adding a case is one row of c_HostileInputs. Every run gets "--headless --data-dir {data}" first (a later
 // --data-dir wins). In the arguments and the script, {dir} is the row's own empty folder, {data} its data
 // folder (holding a played round's progress), {script} the file holding the row's script lines, {assets}
-// the shipped assets and {source} the source tree. `prepare` may change {dir} and {data} before the run.
+// the shipped assets and {source} the source tree. `prepare` may change {dir} and {data} before the run;
+// the files in {data} after it must be in the folder after the run, unchanged.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,11 +36,108 @@ struct HostileInput {
     std::vector<std::string> args;
     const char* script = ""; // the lines of {script}
     int status = c_ExitSuccess;
-    const char* message = ""; // a part of the runner's output
+    const char* message = "";  // a part of the runner's output
+    bool keepsProgress = true; // false for a row that plays, and so may store what it played
     std::function<void(const fs::path& dir, const fs::path& data)> prepare = nullptr;
 };
 
 const HostileInput c_HostileInputs[] = {
+    // Options.
+    {.what = "an unknown option",
+     .args = {"--bogus"},
+     .status = c_ExitBadInput,
+     .message = "unknown option --bogus"},
+    {.what = "an option without its value",
+     .args = {"--script"},
+     .status = c_ExitBadInput,
+     .message = "--script needs"},
+    {.what = "a nan frame step", .args = {"--dt", "nan"}, .status = c_ExitBadInput, .message = "--dt needs"},
+    {.what = "a frame step that rounds to 0",
+     .args = {"--dt", "1e-50"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "an infinite frame step",
+     .args = {"--dt", "inf"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "a hex frame step",
+     .args = {"--dt", "0x1p-4"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "a frame step below a millisecond",
+     .args = {"--dt", "0.0009"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "a frame step over a second",
+     .args = {"--dt", "1.5"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "a negative frame step",
+     .args = {"--dt", "-0.1"},
+     .status = c_ExitBadInput,
+     .message = "--dt needs"},
+    {.what = "the longest frame step", .args = {"--dt", "1", "--frames", "2"}},
+    {.what = "a level beyond an int",
+     .args = {"--scene", "1", "--level", "99999999999"},
+     .status = c_ExitBadInput,
+     .message = "--level needs"},
+    {.what = "a negative level",
+     .args = {"--scene", "1", "--level", "-1"},
+     .status = c_ExitBadInput,
+     .message = "--level needs"},
+    {.what = "a piece beyond an int",
+     .args = {"--scene", "1", "--level", "1", "--piece", "2147483648,-1"},
+     .status = c_ExitBadInput,
+     .message = "--piece needs"},
+    {.what = "a negative piece column",
+     .args = {"--scene", "1", "--level", "1", "--piece", "0,-1"},
+     .status = c_ExitBadInput,
+     .message = "--piece needs"},
+    {.what = "a piece with trailing text",
+     .args = {"--scene", "1", "--level", "1", "--piece", "0,0x"},
+     .status = c_ExitBadInput,
+     .message = "--piece needs"},
+    {.what = "a piece the catalogue lacks",
+     .args = {"--scene", "1", "--level", "1", "--piece", "2147483647,2147483647"},
+     .keepsProgress = false},
+    {.what = "negative frames",
+     .args = {"--frames", "-1"},
+     .status = c_ExitBadInput,
+     .message = "--frames needs"},
+    {.what = "frames beyond 64 bits",
+     .args = {"--frames", "99999999999999999999"},
+     .status = c_ExitBadInput,
+     .message = "--frames needs"},
+    {.what = "a screen of no pixels",
+     .args = {"--screen", "0x0"},
+     .status = c_ExitBadInput,
+     .message = "--screen needs"},
+    {.what = "a screen beyond an int",
+     .args = {"--screen", "4294967312x100"},
+     .status = c_ExitBadInput,
+     .message = "--screen needs"},
+    {.what = "a scene that does not exist",
+     .args = {"--scene", "2"},
+     .status = c_ExitBadInput,
+     .message = "--scene needs"},
+    {.what = "a seed beyond 32 bits",
+     .args = {"--seed", "4294967296"},
+     .status = c_ExitBadInput,
+     .message = "--seed needs"},
+    {.what = "a text seed", .args = {"--seed", "abc"}, .status = c_ExitBadInput, .message = "--seed needs"},
+    {.what = "a clock of month 13",
+     .args = {"--clock", "2024-13-01T00:00:00"},
+     .status = c_ExitBadInput,
+     .message = "--clock needs"},
+    {.what = "an ads fill of nan",
+     .args = {"--ads-fill", "nan"},
+     .status = c_ExitBadInput,
+     .message = "--ads-fill"},
+    {.what = "an ads reward delay beyond a float",
+     .args = {"--ads-reward-delay", "-1e300"},
+     .status = c_ExitBadInput,
+     .message = "--ads-reward-delay"},
+
     // Script lines.
     {.what = "a non-boolean optional",
      .args = {"--script", "{script}"},
@@ -297,6 +395,7 @@ TEST_P(HostileInputTest, TheRunnerRefusesItCleanly) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << "no \"" << c.message << "\" in:\n" << r.output;
     for (const char* crash : {"Sanitizer", "runtime error:", "terminate called"})
         EXPECT_EQ(r.output.find(crash), std::string::npos) << r.output;
+    if (!c.keepsProgress) return;
     const std::map<std::string, std::string> after = Snapshot(data);
     for (const auto& [name, bytes] : before) {
         const auto it = after.find(name);

@@ -133,7 +133,7 @@ bool ParseAdsOption(const std::string& name, const std::string& value) {
         if (v < 0 || v > 3600) return false;
         standIn.SetLatency(float(v));
     } else if (n == "ads-reward-delay") {
-        if (v > 3600) return false;
+        if (v < -3600 || v > 3600) return false; // beyond a float otherwise
         standIn.SetRewardDelay(float(v));
     } else if (n == "ads-seed") {
         if (v < 0 || v > 4294967295.0 || v != std::floor(v)) return false;
