@@ -127,7 +127,18 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& name) {
     if (auto it = c.textures.find(name); it != c.textures.end()) return it->second;
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!LoadPng(PathOf("images", name, ".png").string(), w, h, rgba)) return nullptr;
+    std::string why;
+    const fs::path path = PathOf("images", name, ".png");
+    if (!LoadPng(path.string(), w, h, rgba, &why)) {
+        // A name without a file finds nothing quietly; a file that is there but unusable is a content fault,
+        // reported once: the name then finds nothing for the rest of the process.
+        std::error_code ec;
+        if (fs::exists(path, ec)) {
+            Log::Error("Resources: image " + path.string() + " refused: " + why);
+            c.textures[name] = nullptr;
+        }
+        return nullptr;
+    }
     auto tex = std::make_shared<Texture>(w, h, name);
     std::memcpy(tex->MutablePixels(), rgba.data(), std::min(rgba.size(), size_t(w) * size_t(h) * 4));
     tex->MarkChanged({0, 0, w, h});

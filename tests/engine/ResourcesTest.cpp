@@ -158,3 +158,29 @@ TEST_F(ResourceFiles, DamagedFilesGiveNothingOrDefaultsWithoutStoppingTheGame) {
     ASSERT_NO_THROW(EXPECT_EQ(Resources::LoadParticles("Spark"), nullptr));
     EXPECT_EQ(log.Errors().size(), 2u) << "one line for each file that is not an object";
 }
+
+TEST_F(ResourceFiles, AnImageThatIsThereButUnusableIsOneErrorNamingTheFile) {
+    Write(Assets() / "images" / "Text.png", "Catalogue OK");
+    WriteImage("Huge", 1, 1);
+    {
+        // The header claims 8000 x 8000: refused before anything is decoded.
+        std::fstream f(Assets() / "images" / "Huge.png", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(16);
+        const char size[8] = {0, 0, 0x1f, 0x40, 0, 0, 0x1f, 0x40};
+        f.write(size, sizeof size);
+    }
+    LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(Resources::LoadSprite("Text"), nullptr);
+        EXPECT_EQ(Resources::LoadTexture("Huge"), nullptr);
+        EXPECT_EQ(Resources::LoadSprite("Missing"), nullptr);
+    }
+    const std::string root = Assets().string();
+    EXPECT_EQ(
+        log.Errors(),
+        (std::vector<std::string>{
+            "Resources: image " + root + "/images/Text.png refused: not a PNG file (no PNG signature)",
+            "Resources: image " + root +
+                "/images/Huge.png refused: the image is 8000 x 8000 pixels; each side must be 1 to 4096"}))
+        << "one line each, none for the missing name";
+}
