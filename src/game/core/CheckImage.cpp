@@ -75,6 +75,12 @@ engine::Routine CheckImage::Prepare() {
     m_IsReady = true;
 }
 
+bool CheckImage::CanCheckAgainst(const engine::Sprite* picture) {
+    if (!picture || !picture->texture) return false;
+    const std::vector<Color32>& pixels = picture->texture->Pixels();
+    return std::any_of(pixels.begin(), pixels.end(), IsShapePixel);
+}
+
 const std::vector<Color32>& CheckImage::DrawPixelsArray() const {
     static const std::vector<Color32> none;
     const ImageToDraw* layer = LastLayer(m_DrawableImage);

@@ -19,6 +19,7 @@
 
 namespace engine {
 class Image;
+struct Sprite;
 class Texture;
 } // namespace engine
 class DrawableImage;
@@ -65,9 +66,13 @@ class CheckImage : public engine::ComponentT<CheckImage> {
 
     void Start() override;
 
+    static bool IsShapePixel(engine::Color32 pixel) { return pixel.a / 255.0f >= c_ShapeAlpha; }
+    // Whether a picture can be checked against: it has pixels and at least one of them is shape. A round
+    // without such a control picture could never score, so the round controller refuses it.
+    static bool CanCheckAgainst(const engine::Sprite* picture);
+
   private:
     engine::Routine Prepare();
-    static bool IsShapePixel(engine::Color32 pixel) { return pixel.a / 255.0f >= c_ShapeAlpha; }
     // Read from a bit per control pixel, made during the preparation: the layers grade every painted pixel.
     bool InShape(int index) const { return (m_ShapeMask[size_t(index) >> 6] >> (index & 63)) & 1u; }
     std::shared_ptr<engine::Texture> CheckTexture() const;

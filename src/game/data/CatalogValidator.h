@@ -1,7 +1,9 @@
 #pragma once
-// Checks the catalogue the game would play (AllLevelsData, GameConfig and every level and zoning they name)
-// and that every resource a level, piece or pattern needs exists as a file. It only checks: it loads no
-// picture, template or effect and changes nothing.
+// Checks the catalogue the game would play (AllLevelsData, GameConfig and every level and zoning they name):
+// its rules, the values a round depends on, and every resource a level, piece or pattern needs. Control
+// images are decoded (a round needs one with a shape, of the size the other pieces have); other pictures get
+// the image loader's file checks; templates and effects only need to exist. It keeps nothing it reads and
+// changes nothing.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,8 +13,9 @@ class CatalogValidator {
     struct Problem {
         // One line naming the file, the level and the field.
         std::string text;
-        // Play would crash or misbehave (a broken invariant or an unreadable asset), as opposed to a missing
-        // picture or effect, which play shows as nothing.
+        // Play would crash or misbehave (a broken invariant, an unreadable asset, a control image a round
+        // cannot check against, a value out of range), as opposed to a missing picture or effect, which play
+        // shows as nothing.
         bool fatal = true;
     };
 

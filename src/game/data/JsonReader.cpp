@@ -71,11 +71,17 @@ float JsonReader::Float(const std::string& key, float def, bool required, bool f
         if (required) Add(Field(key), "missing (a number)", fatal);
         return def;
     }
-    if (!j->is_number() || !std::isfinite((float)j->get<double>())) {
+    if (!j->is_number()) {
         Add(Field(key), "must be a number, is " + Show(*j), fatal);
         return def;
     }
-    return (float)j->get<double>();
+    // Tested as a double: converting a double beyond the float range is undefined.
+    const double v = j->get<double>();
+    if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) {
+        Add(Field(key), "is beyond the range of a float, is " + Show(*j), fatal);
+        return def;
+    }
+    return float(v);
 }
 
 bool JsonReader::Bool(const std::string& key, bool def, bool required, bool fatal) {

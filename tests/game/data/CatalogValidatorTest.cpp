@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "data/CatalogValidator.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/render/Png.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -36,11 +38,11 @@ class DataValidator : public ::testing::Test {
         Data("level_sun", Level(1, "sun", {1, 1}, {{0, 0}}));
         Data("level_fish", Level(2, "fish", {2, 1}, {{0, 0}, {0, 1}}));
         Data("zoning_sea", {{"m_Patterns", {{{"m_PatternName", "waves"}}}}});
-        // The validator only asks whether the files exist, so these need not be real pictures.
+        // Control images are decoded and need a shape; the others only pass the loader's file checks.
         for (const char* image :
              {"sun_0_0", "sun_0_0_thumbnail", "fish_0_0", "fish_0_0_thumbnail", "fish_0_1",
               "fish_0_1_thumbnail", "bg_sea", "pattern_waves", "pattern_hidden"})
-            File("images/" + std::string(image) + ".png", "not a png");
+            Image(image);
         File("templates/sun.json", "{}");
         File("templates/fish.json", "{}");
         File("particles/FX_brush_waves.json", "{}");
@@ -63,12 +65,24 @@ class DataValidator : public ::testing::Test {
                 {"m_Background", "bg_sea"},
                 {"m_Pieces", pieces}};
     }
+    // Sets a field of level_fish's second piece.
+    void PieceField(const std::string& field, const json& value) {
+        json fish = Level(2, "fish", {2, 1}, {{0, 0}, {0, 1}});
+        fish["m_Pieces"][1][field] = value;
+        Data("level_fish", fish);
+    }
     void Data(const std::string& name, const json& j) { File("data/" + name + ".json", j.dump(2)); }
     void File(const std::string& path, const std::string& text) {
         fs::create_directories((m_Root / path).parent_path());
         std::ofstream(m_Root / path) << text;
     }
     void Remove(const std::string& path) { fs::remove(m_Root / path); }
+    // images/NAME.png, w x h pixels of one alpha; alpha 26 and more is shape.
+    void Image(const std::string& name, int w = 2, int h = 2, uint8_t alpha = 255) {
+        fs::create_directories(m_Root / "images");
+        const std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, alpha);
+        ASSERT_TRUE(engine::WritePng((m_Root / "images" / (name + ".png")).string(), w, h, px.data()));
+    }
 
     std::vector<std::string> Run(int& exitCode) {
         std::ostringstream out;
@@ -106,7 +120,7 @@ TEST_F(DataValidator, ReportsEveryBrokenInvariantAndMissingResource) {
     json sun = Level(1, "sun", {2, 1}, {{0, 0}, {0, 0}});
     sun["m_Pieces"][1]["m_ScratchLimit"] = "lots";
     Data("level_sun", sun);
-    File("images/sun_0_1.png", "");
+    Image("sun_0_1");
     json fish = Level(2, "fish", {2, 2}, {{0, 0}, {0, 1}});
     fish["m_Background"] = "bg_none";
     Data("level_fish", fish);
@@ -116,7 +130,7 @@ TEST_F(DataValidator, ReportsEveryBrokenInvariantAndMissingResource) {
     Data("level_grid", Level(5, "grid", {0, 1}, {}, "zoning_none"));
     File("templates/grid.json", "{}");
     Data("zoning_sea", {{"m_Patterns", {{{"m_PatternName", "waves"}}, {{"m_PatternName", "dots"}}}}});
-    File("images/pattern_dots.png", "");
+    Image("pattern_dots");
 
     Remove("images/fish_0_1_thumbnail.png");
     Remove("images/pattern_hidden.png");
@@ -166,15 +180,15 @@ TEST_F(DataValidator, ReportsEveryBrokenInvariantAndMissingResource) {
 }
 
 TEST_F(DataValidator, MissingResourcesAloneAreNotFatal) {
-    Remove("images/sun_0_0.png");
+    Remove("images/sun_0_0_thumbnail.png");
     Remove("particles/FX_brush_waves.json");
     int code = -1;
     auto lines = Run(code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(lines,
               (std::vector<std::string>{
-                  "data/level_sun.json: level 1 (level_sun): m_Pieces[0] (row 0, column 0): control image "
-                  "\"sun_0_0\" not found (images/sun_0_0.png)",
+                  "data/level_sun.json: level 1 (level_sun): m_Pieces[0] (row 0, column 0): thumbnail "
+                  "\"sun_0_0_thumbnail\" not found (images/sun_0_0_thumbnail.png)",
                   "data/zoning_sea.json: level 1 (level_sun): m_Patterns[0].m_PatternName: brush particles "
                   "\"FX_brush_waves\" not found (particles/FX_brush_waves.json)"}));
     engine::LogCapture log;
@@ -190,6 +204,95 @@ TEST_F(DataValidator, StartUpReportsABrokenCatalogue) {
     EXPECT_EQ(log.Errors(),
               std::vector<std::string>{"data/level_fish.json: level 2 (level_fish): m_Pieces: holds "
                                        "1, but m_ImageSize [2, 1] needs 2 pieces (columns x rows)"});
+}
+
+TEST_F(DataValidator, ReportsEveryValueARoundWouldTripOver) {
+    const std::string fish = "data/level_fish.json: level 2 (level_fish): ";
+    const std::string fishPiece1 = fish + "m_Pieces[1] (row 0, column 1): ";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string line;
+        bool fatal;
+    } cases[] = {
+        {"control image missing", [&] { Remove("images/fish_0_1.png"); },
+         fishPiece1 + "control image \"fish_0_1\" not found (images/fish_0_1.png)", true},
+        {"control image is text", [&] { File("images/fish_0_1.png", "Catalogue OK"); },
+         fishPiece1 +
+             "control image \"fish_0_1\" (images/fish_0_1.png) cannot be used: not a PNG file (no PNG "
+             "signature)",
+         true},
+        {"control image without shape", [&] { Image("fish_0_1", 2, 2, 25); },
+         fishPiece1 +
+             "control image \"fish_0_1\" (images/fish_0_1.png) has no shape pixel (alpha 26 or more): "
+             "the round could never score",
+         true},
+        {"control image beyond the loader's limit",
+         [&] {
+             // The header claims 8000 x 8000; nothing that size is decoded.
+             std::fstream f(m_Root / "images/fish_0_1.png", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(16);
+             const char size[8] = {0, 0, 0x1f, 0x40, 0, 0, 0x1f, 0x40};
+             f.write(size, sizeof size);
+         },
+         fishPiece1 +
+             "control image \"fish_0_1\" (images/fish_0_1.png) cannot be used: the image is 8000 x 8000 "
+             "pixels; each side must be 1 to 4096",
+         true},
+        {"control image too large for a round", [&] { Image("fish_0_1", 2049, 1); },
+         fishPiece1 +
+             "control image \"fish_0_1\" (images/fish_0_1.png) is 2049 x 1 pixels, more than 2048 a side",
+         true},
+        {"control image of another size", [&] { Image("fish_0_1", 4, 2); },
+         fishPiece1 + "control image \"fish_0_1\" (images/fish_0_1.png) is 4 x 2 pixels, but the catalogue's "
+                      "pieces are 2 x 2 (as sun_0_0)",
+         true},
+        {"four patterns",
+         [&] {
+             json patterns = json::array();
+             for (const char* name : {"waves", "waves", "waves", "waves"})
+                 patterns.push_back({{"m_PatternName", name}});
+             Data("zoning_sea", {{"m_Patterns", patterns}});
+         },
+         "data/zoning_sea.json: level 1 (level_sun): m_Patterns: holds 4 patterns, but a round has 3 drawing "
+         "layers (one pattern each)",
+         true},
+        {"negative memorising time", [&] { PieceField("m_MemorizeTime", -1); },
+         fish + "m_Pieces[1].m_MemorizeTime: -1 is outside 0 to 60 seconds", true},
+        {"endless memorising time", [&] { PieceField("m_MemorizeTime", 2147483647); },
+         fish + "m_Pieces[1].m_MemorizeTime: 2147483647 is outside 0 to 60 seconds", true},
+        {"huge ink limit", [&] { PieceField("m_ScratchLimit", 3e38); },
+         fish +
+             "m_Pieces[1].m_ScratchLimit: 3e+38 is above 100 (times the shape's pixels; 0 or less: no limit)",
+         true},
+        {"ink limit beyond a float", [&] { PieceField("m_ScratchLimit", 1e300); },
+         fish + "m_Pieces[1].m_ScratchLimit: is beyond the range of a float, is 1e+300", true},
+        {"negative level ID",
+         [&] {
+             json level = Level(-3, "fish", {2, 1}, {{0, 0}, {0, 1}});
+             Data("level_fish", level);
+         },
+         "data/level_fish.json: level -3 (level_fish): m_ID: -3 is below 0 (the level selection keeps -1 for "
+         "none)",
+         true},
+        {"stars never reached", [&] { PieceField("m_StarsToUnlock", 10); },
+         fish + "m_Pieces[1].m_StarsToUnlock: 10 can never be reached (the catalogue holds 9 stars)", false},
+        {"pattern not a picture", [&] { File("images/pattern_waves.png", "GIF89a"); },
+         "data/zoning_sea.json: level 1 (level_sun): m_Patterns[0].m_PatternName: pattern sprite "
+         "\"pattern_waves\" "
+         "(images/pattern_waves.png) cannot be used: not a PNG file (no PNG signature)",
+         false},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        c.change();
+        int code = -1;
+        const auto lines = Run(code);
+        EXPECT_EQ(code, 1) << c.name;
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.name;
+        EXPECT_EQ(CatalogValidator::HasFatalProblems(), c.fatal) << c.name;
+    }
 }
 
 TEST_F(DataValidator, MissingOrUnreadableCatalogueIsFatal) {
