@@ -9,6 +9,7 @@
 #include "data/PlayerData.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
@@ -91,8 +92,20 @@ void GameController::Start() {
         engine::Log::Error("GameController: the catalogue has no level to play");
         return;
     }
+    // Without a control picture that has a shape the check could never get ready and the round would wait
+    // for ever: leave as the home button does, recording nothing (start-up refuses such a catalogue, so
+    // only a file damaged since gets here).
+    const std::shared_ptr<engine::Sprite> picture = piece->ImageToDraw();
+    if (!CheckImage::CanCheckAgainst(picture.get())) {
+        engine::Log::Error(engine::Format(
+            "GameController: level {0}, piece ({1}, {2}): control image \"{3}\" is "
+            "missing, unreadable or has no shape; back to the menu",
+            LevelData()->ID(), piece->PieceIndex().x, piece->PieceIndex().y, piece->ImageToDrawName()));
+        if (BeginLeaving()) engine::SceneManager::LoadScene(c_MenuScene);
+        return;
+    }
     PlayerData::SetLastPlayedLevel(piece->LevelID());
-    if (engine::Image* control = m_ControlImage.Get()) control->SetSprite(piece->ImageToDraw());
+    if (engine::Image* control = m_ControlImage.Get()) control->SetSprite(picture);
     // The toggle's own change handler applies its brush size.
     if (!m_HasCompletedOnboardingBefore)
         if (engine::Toggle* brush = m_OnboardingBrushSize.Get()) brush->SetIsOn(true);

@@ -1,6 +1,8 @@
 // Leaving a round: the home button, the end screen's menu, try-again and next buttons.
 #include "RoundFixture.h"
 
+#include <sstream>
+
 using namespace roundtest;
 
 namespace {
@@ -52,6 +54,39 @@ TEST_F(RoundNavigation, ASecondPressBeforeTheSceneGoesDoesNothing) {
     EXPECT_EQ(Piece(1, 0, 0)->Attempts(), 1);
     EXPECT_EQ(PlayerData::GamesPlayed(), 1);
     EXPECT_TRUE(log.Errors().empty()); // no retry of a round that was never closed
+}
+
+TEST_F(RoundNavigation, AControlImageThatCannotBeCheckedLeavesForTheMenuRecordingNothing) {
+    // Start-up refuses such a catalogue; these are files damaged since, which would leave the check waiting.
+    const struct {
+        const char* name;
+        std::shared_ptr<engine::Sprite> picture;
+    } cases[] = {
+        {"missing", nullptr},
+        {"no shape pixel", Picture("a_0_0", c_Picture, c_Picture, [](int, int) { return false; })},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Catalogue({{"a", 1, 1, 1, 1}});
+        engine::Resources::AddSprite("a_0_0", c.picture);
+        PlayerData::SetGamesPlayed(2);
+        std::ostringstream before;
+        engine::Store::Dump(before);
+        engine::LogCapture log;
+        Boot(1);
+        Frames(2);
+        EXPECT_TRUE(InMenu()) << c.name;
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"GameController: level 1, piece (0, 0): control image "
+                                           "\"a_0_0\" is missing, unreadable or has no shape; back "
+                                           "to the menu"})
+            << c.name;
+        std::ostringstream after;
+        engine::Store::Dump(after);
+        EXPECT_EQ(after.str(), before.str()) << c.name << ": no attempt, match or game counted";
+        EXPECT_TRUE(AnalyticsLines().empty()) << c.name << ": the round never started";
+    }
 }
 
 TEST_F(RoundNavigation, TheHomeButtonOnlyLeavesOnceTheResultIsRecorded) {
