@@ -439,6 +439,8 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     // final picture, the progress bar and the empty star slots.
     GameObject* puzzleObject = Fill(GameSceneBuilder::c_Puzzle, end);
     auto* puzzle = puzzleObject->AddComponent<EndScreenPuzzle>();
+    // The level's background again, dimmed: it hides the picture and the drawing around the panel.
+    puzzle->m_Backdrop = AddImage(Fill("BackdropBackground", puzzleObject), "");
     AddImage(Fill("Backdrop", puzzleObject), "", engine::ImageType::Simple, c_Backdrop);
     GameObject* panel = At("Panel", puzzleObject, {0.5f, 0.5f}, {0, -30}, {880, 1000});
     AddImage(panel, "ui_panel", engine::ImageType::Sliced)->raycastTarget = false;
@@ -493,7 +495,7 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     auto* row = buttons->AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = 60;
     row->childAlignment = engine::ChildAlignment::MiddleCenter;
-    s.menu = IconButton(GameSceneBuilder::c_MenuButton, buttons, {0.5f, 0.5f}, {0, 0}, 160, "ui_button_menu",
+    s.menu = IconButton(GameSceneBuilder::c_MenuButton, buttons, {0.5f, 0.5f}, {0, 0}, 160, "ui_button_home",
                         true);
     s.tryAgain = IconButton(GameSceneBuilder::c_TryAgainButton, buttons, {0.5f, 0.5f}, {0, 0}, 160,
                             "ui_button_retry", true);

@@ -57,7 +57,8 @@ constexpr float c_CardCell = 220;      // a card tile
 constexpr float c_CardGridY = 50;      // centre of that area above the card's centre
 constexpr float c_PieceGridSide = 680; // the piece grid's designed size (its width never changes)
 constexpr float c_PieceGridY = -40;
-constexpr float c_TileInset = 6; // gap between a tile's picture and its cell
+constexpr float c_PiecePanelMargin = 80; // the piece grid's panel around its tiles
+constexpr float c_TileInset = 6;         // gap between a tile's picture and its cell
 
 // ---------------------------------------------------------------------------------------------- nodes
 
@@ -363,17 +364,22 @@ PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) 
     pieces->m_Piece = TemplateComponent<PieceItem>(MenuSceneBuilder::c_PieceItemTemplate, "PieceItem");
 
     ExtendedButton* back = controls::MakeExtendedButton(page, MenuSceneBuilder::c_PieceSelectMenuButton,
-                                                        Sprite("ui_button_menu"), true);
+                                                        Sprite("ui_button_back"), true);
     engine::RectTransform& br = back->gameObject()->Rect();
     br.anchorMin = br.anchorMax = {0, 1};
     br.anchoredPosition = {130, -140};
     br.sizeDelta = {150, 150};
     back->onClick.AddPersistentListener(menu, &MenuController::OpenLevelSelect, "OpenLevelSelect");
 
-    Header(page, "Pieces");
+    // The level's name, set when the page opens.
+    pieces->m_Title = Header(page, "");
+    pieces->m_Title->gameObject()->SetName(MenuSceneBuilder::c_PieceSelectTitle);
     pieces->m_StarCounter = StarCounter(page, MenuSceneBuilder::c_PieceSelectStarCounter);
 
-    AddImage(At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1440}), "ui_panel");
+    GameObject* panel = At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1440});
+    AddImage(panel, "ui_panel");
+    pieces->m_Panel = panel;
+    pieces->m_PanelMargin = {c_PiecePanelMargin, c_PiecePanelMargin};
     pieces->m_FinalImageRoot =
         At("FinalImageRoot", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {c_PieceGridSide, c_PieceGridSide});
     GameObject* gridObject =

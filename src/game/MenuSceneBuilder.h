@@ -22,6 +22,7 @@ class MenuSceneBuilder {
     static constexpr const char* c_PieceSelectMenuButton = "PieceSelectMenuButton";
     static constexpr const char* c_LevelSelectStarCounter = "LevelSelectStarCounter";
     static constexpr const char* c_PieceSelectStarCounter = "PieceSelectStarCounter";
+    static constexpr const char* c_PieceSelectTitle = "PieceSelectTitle";
     static constexpr const char* c_LevelScroll = "LevelScroll";
 
     // Names of the templates the pages clone.

@@ -428,7 +428,7 @@ TEST(ContentArt, UiArtIsComplete) {
                            "ui_button_green",
                            "ui_button_finish_blue",
                            "ui_button_finish_green",
-                           "ui_button_menu",
+                           "ui_button_back",
                            "ui_button_retry",
                            "ui_button_next",
                            "ui_button_home",

@@ -40,11 +40,10 @@ Path ArtKit::Check(Vec2 c, double s) {
         0.17 * s);
 }
 
-Path ArtKit::MenuBars(Vec2 c, double s) {
-    Path p;
-    for (int i = -1; i <= 1; ++i)
-        p.Append(Path::Stroke({{c.x - 0.28 * s, c.y + i * 0.24 * s}, {c.x + 0.28 * s, c.y + i * 0.24 * s}},
-                              0.13 * s));
+Path ArtKit::BackArrow(Vec2 c, double s) {
+    Path p = Path::Stroke({{c.x + 0.3 * s, c.y}, {c.x - 0.12 * s, c.y}}, 0.16 * s);
+    p.Append(Path::Polygon(
+        {{c.x - 0.36 * s, c.y}, {c.x - 0.02 * s, c.y + 0.3 * s}, {c.x - 0.02 * s, c.y - 0.3 * s}}, 0.05 * s));
     return p;
 }
 

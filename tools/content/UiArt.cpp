@@ -235,7 +235,7 @@ std::vector<UiArt::Piece> UiArt::All() {
         Round("ui_button_finish_blue", 192, c_Blue, ArtKit::Check({0, 0}, 96), "round finish button, blue"));
     out.push_back(Round("ui_button_finish_green", 192, c_Green, ArtKit::Check({0, 0}, 96),
                         "round finish button, green"));
-    out.push_back(Round("ui_button_menu", 160, c_Pink, ArtKit::MenuBars({0, 0}, 70), "menu button"));
+    out.push_back(Round("ui_button_back", 160, c_Pink, ArtKit::BackArrow({0, 0}, 80), "back button"));
     out.push_back(Round("ui_button_retry", 160, c_Yellow, ArtKit::Retry({0, 0}, 84), "retry button"));
     out.push_back(Round("ui_button_next", 160, c_Green, ArtKit::NextArrow({0, 0}, 80), "next piece button"));
     out.push_back(Round("ui_button_home", 160, c_Blue, ArtKit::Home({0, 0}, 76), "home button"));

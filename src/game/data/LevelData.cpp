@@ -1,11 +1,19 @@
 #include "LevelData.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "PlayerData.h"
 #include "engine/Resources.h"
+
+std::string LevelData::Title() const {
+    std::string title = m_ImageName;
+    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
 
 namespace {
 std::map<std::string, std::unique_ptr<LevelData>>& Loaded() {

@@ -24,6 +24,8 @@ class LevelData {
 
     int ID() const { return m_ID; }
     const std::string& ImageName() const { return m_ImageName; }
+    // The name players see: the picture's name, capitalised ("fish" -> "Fish").
+    std::string Title() const;
     // (columns, rows).
     engine::Vector2Int ImageSize() const { return m_ImageSize; }
     // Row-major: index i is row i / columns, column i % columns.

@@ -91,9 +91,7 @@ void LevelItem::SetLevel(::LevelData* data) {
     SetText(m_StarsProgression, engine::Format("{0}/{1}", data->Stars(), data->TotalPieces() * 3));
 
     if (!m_Title.Get()) return;
-    std::string title = data->ImageName();
-    if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-    SetText(m_Title, title);
+    SetText(m_Title, data->Title());
 }
 
 void LevelItem::SelectLevel() {

@@ -42,6 +42,11 @@ void PieceSelectController::OnEnable() {
     }
     if (columns > 0 && rows > 0) grid->SetCellSize({a / float(columns), b / float(rows)});
     grid->constraintCount = columns;
+    if (engine::GameObject* panel = m_Panel.Get()) {
+        m_OriginalPanelSize = panel->Size();
+        panel->SetSize({a + 2 * m_PanelMargin.x, b + 2 * m_PanelMargin.y});
+    }
+    if (engine::Text* title = m_Title.Get()) title->SetText(level->Title());
 
     if (const PieceItem* tile = m_Piece.Get()) {
         for (int row = 0; row < rows; ++row) {
@@ -68,6 +73,8 @@ void PieceSelectController::OnDisable() {
     if (engine::GameObject* finalImage = m_FinalImage.Get()) engine::Object::Destroy(finalImage);
     m_FinalImage.Reset();
     if (engine::GridLayoutGroup* grid = m_Grid.Get()) grid->gameObject()->SetSize(m_OriginalGridSize);
+    if (engine::GameObject* panel = m_Panel.Get(); panel && m_OriginalPanelSize.x > 0)
+        panel->SetSize(m_OriginalPanelSize);
 }
 
 void PieceSelectController::Start() {

@@ -28,6 +28,9 @@ class PieceSelectController : public engine::ComponentT<PieceSelectController, M
     engine::Ref<PieceItem> m_Piece;              // the tile template
     engine::Ref<engine::Text> m_StarCounter;
     engine::Ref<engine::GameObject> m_FinalImageRoot;
+    engine::Ref<engine::Text> m_Title;       // the level's name (optional)
+    engine::Ref<engine::GameObject> m_Panel; // the panel behind the grid, sized to it (optional)
+    engine::Vec2 m_PanelMargin;              // the panel's border around the grid, each side
 
     // The tiles of the level shown, row-major.
     const std::vector<engine::Ref<PieceItem>>& PieceItems() const { return m_PieceItems; }
@@ -51,4 +54,5 @@ class PieceSelectController : public engine::ComponentT<PieceSelectController, M
     std::vector<engine::Ref<PieceItem>> m_PieceItems;
     engine::Ref<engine::GameObject> m_FinalImage;
     engine::Vec2 m_OriginalGridSize;
+    engine::Vec2 m_OriginalPanelSize;
 };

@@ -9,6 +9,7 @@
 #include "data/PlayerData.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/render/Effects.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -34,6 +35,8 @@ void EndScreenPuzzle::Build() {
     LevelData* data = catalogue->GetLevelByID(PlayerData::SelectedLevel());
     engine::GridLayoutGroup* grid = m_Grid.Get();
     if (!data || !grid) return;
+    if (engine::Image* backdrop = m_Backdrop.Get())
+        backdrop->material()->SetTexture(engine::Effects::c_MainTexProperty, data->Background());
     engine::GameObject* gridObject = grid->gameObject();
     const int cols = std::max(data->ImageSize().x, 1), rows = std::max(data->ImageSize().y, 1);
 

@@ -34,6 +34,9 @@ class EndScreenPuzzle : public engine::ComponentT<EndScreenPuzzle> {
     engine::Ref<EndScreenPieceItem> m_Piece; // the template tile, kept inactive
     engine::Ref<engine::GameObject> m_FinalImageRoot;
     engine::Ref<engine::Image> m_ProgressionFill;
+    // Optional: a full-screen image under the puzzle that shows the level's background, so that nothing of
+    // the picture or the drawing beneath shows around the panel.
+    engine::Ref<engine::Image> m_Backdrop;
 
     // The tiles in the order of creation, and the copy of the final picture.
     const std::vector<engine::Ref<EndScreenPieceItem>>& Pieces() const { return m_Pieces; }

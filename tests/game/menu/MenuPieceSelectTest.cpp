@@ -69,6 +69,25 @@ TEST_F(MenuPieceGridTest, TheGridTakesTheAspectOfThePictureAssembledFromTheThumb
     EXPECT_NEAR(m_Page->FinalImage()->WorldRect().width, 600.0f, 0.01f);
 }
 
+TEST_F(MenuPieceGridTest, ThePageShowsTheLevelsNameAndItsPanelFitsTheGrid) {
+    Catalogue({{"level_tall", 1, 2, 3}, {"level_small", 2, 2, 1}}, {});
+    LaunchPage();
+    engine::GameObject* title = engine::GameObject::Create("Title", m_Page->gameObject());
+    m_Page->m_Title = title->AddComponent<engine::Text>();
+    engine::GameObject* panel = engine::GameObject::Create("Panel", m_Page->gameObject());
+    panel->SetSize({960, 1440});
+    m_Page->m_Panel = panel;
+    m_Page->m_PanelMargin = {80, 60};
+    Open(1);
+    EXPECT_EQ(m_Page->m_Title->text(), "Level_tall");
+    EXPECT_EQ(panel->Size(), (engine::Vec2{760, 1020})); // the 600 x 900 grid and its border
+    Close();
+    EXPECT_EQ(panel->Size(), (engine::Vec2{960, 1440}));
+    Open(2);
+    EXPECT_EQ(m_Page->m_Title->text(), "Level_small");
+    EXPECT_EQ(panel->Size(), (engine::Vec2{760, 420})); // 600 x 300
+}
+
 TEST_F(MenuPieceGridTest, ThumbnailsAlreadyInTheGridsAspectLeaveItsHeight) {
     Catalogue({{"level_wide", 1, 2, 3}}, {}, 150, 100); // 300 wide, 300 high
     LaunchPage();
