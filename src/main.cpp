@@ -39,13 +39,28 @@ int main(int argc, char** argv) {
         o.dataDir.empty() ? engine::Store::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine::Resources::SetAssetsRoot(o.assets);
 
+    // The dump only reads (damaged files stay where they are), so it needs no lock and works beside a game.
     if (o.dumpStore) {
-        engine::Store::Open(dataDir);
+        engine::Store::OpenReadOnly(dataDir);
         engine::Store::Dump(std::cout);
         return engine::c_ExitSuccess;
     }
 
     if (o.validate) return RunValidate(std::cout);
+
+    // One game per data folder: a second one would overwrite the first one's progress.
+    engine::DataFolderLock folderLock;
+    std::string lockWhy;
+    switch (folderLock.Acquire(dataDir, lockWhy)) {
+    case engine::DataFolderLock::Result::Locked:
+        break;
+    case engine::DataFolderLock::Result::InUse:
+        std::cerr << "memodraw: " << lockWhy << "; close it or choose another --data-dir\n";
+        return engine::c_ExitDataFolderInUse;
+    case engine::DataFolderLock::Result::Failed:
+        engine::Log::Error("[Store] " + lockWhy + "; playing without the lock");
+        break;
+    }
 
     GameBootOptions& boot = o.boot;
     boot.assets = o.assets;

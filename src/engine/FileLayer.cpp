@@ -3,19 +3,41 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
 
+namespace {
+std::string& ThreadLastError() {
+    thread_local std::string why;
+    return why;
+}
+} // namespace
+
+const std::string& FileLayer::LastError() {
+    return ThreadLastError();
+}
+
+void FileLayer::SetLastError(std::string why) {
+    ThreadLastError() = std::move(why);
+}
+
 bool PosixFileLayer::Fail() {
-    m_LastError = std::strerror(errno);
+    SetLastError(std::strerror(errno));
     return false;
 }
 
 int PosixFileLayer::OpenWrite(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail();
+    return fd;
+}
+
+int PosixFileLayer::OpenAppend(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) Fail();
     return fd;
 }
@@ -64,25 +86,38 @@ bool PosixFileLayer::SyncDir(const std::filesystem::path& dir) {
     return ok;
 }
 
-FileLayer::ReadStatus PosixFileLayer::Read(const std::filesystem::path& path, std::string& data) {
+FileLayer::ReadStatus PosixFileLayer::Read(const std::filesystem::path& path, std::string& data,
+                                           size_t maxBytes) {
     data.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO does not wait for a writer that never comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
         Fail();
         return ReadStatus::Failed;
     }
+    auto refuse = [&](std::string why) {
+        ::close(fd);
+        data.clear();
+        SetLastError(std::move(why));
+        return ReadStatus::Failed;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    const std::string tooLarge = "larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return refuse(tooLarge);
+    data.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            Fail();
-            ::close(fd);
-            data.clear();
-            return ReadStatus::Failed;
+            return refuse(std::strerror(errno));
         }
+        // A file that grows while it is read is held to the same limit.
+        if (data.size() + static_cast<size_t>(n) > maxBytes) return refuse(tooLarge);
         data.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -103,74 +138,93 @@ bool PosixFileLayer::MakeDirs(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        m_LastError = ec.message();
+        SetLastError(ec.message());
         return false;
     }
     return true;
+}
+
+std::vector<std::string> PosixFileLayer::List(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        Fail();
+        return names;
+    }
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(d);
+    return names;
 }
 
 FaultyFileLayer::FaultyFileLayer(std::shared_ptr<FileLayer> inner) : m_Inner(std::move(inner)) {}
 
 void FaultyFileLayer::FailNth(Op op, int n) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Op = op;
     m_Countdown = n > 0 ? n : 0;
     m_Fired = false;
 }
 
+bool FaultyFileLayer::Fired() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Fired;
+}
+
 bool FaultyFileLayer::ShouldFail(Op op) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Countdown == 0 || op != m_Op) return false;
     if (--m_Countdown > 0) return false;
     m_Fired = true;
-    m_LastError = "injected fault";
+    SetLastError("injected fault");
     return true;
 }
 
-bool FaultyFileLayer::Pass(bool ok) {
-    if (!ok) m_LastError = m_Inner->LastError();
-    return ok;
+int FaultyFileLayer::OpenWrite(const std::filesystem::path& path) {
+    return m_Inner->OpenWrite(path);
 }
 
-int FaultyFileLayer::OpenWrite(const std::filesystem::path& path) {
-    int handle = m_Inner->OpenWrite(path);
-    Pass(handle >= 0);
-    return handle;
+int FaultyFileLayer::OpenAppend(const std::filesystem::path& path) {
+    return m_Inner->OpenAppend(path);
 }
 
 bool FaultyFileLayer::Write(int handle, std::string_view data) {
     if (ShouldFail(Op::Write)) {
         m_Inner->Write(handle, data.substr(0, data.size() / 2));
+        SetLastError("injected fault");
         return false;
     }
-    return Pass(m_Inner->Write(handle, data));
+    return m_Inner->Write(handle, data);
 }
 
 bool FaultyFileLayer::Flush(int handle) {
     if (ShouldFail(Op::Flush)) return false;
-    return Pass(m_Inner->Flush(handle));
+    return m_Inner->Flush(handle);
 }
 
 bool FaultyFileLayer::CloseFile(int handle) {
-    return Pass(m_Inner->CloseFile(handle));
+    return m_Inner->CloseFile(handle);
 }
 
 bool FaultyFileLayer::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (ShouldFail(Op::Rename)) return false;
-    return Pass(m_Inner->Rename(from, to));
+    return m_Inner->Rename(from, to);
 }
 
 bool FaultyFileLayer::SyncDir(const std::filesystem::path& dir) {
     if (ShouldFail(Op::SyncDir)) return false;
-    return Pass(m_Inner->SyncDir(dir));
+    return m_Inner->SyncDir(dir);
 }
 
-FileLayer::ReadStatus FaultyFileLayer::Read(const std::filesystem::path& path, std::string& data) {
-    ReadStatus status = m_Inner->Read(path, data);
-    Pass(status != ReadStatus::Failed);
-    return status;
+FileLayer::ReadStatus FaultyFileLayer::Read(const std::filesystem::path& path, std::string& data,
+                                            size_t maxBytes) {
+    return m_Inner->Read(path, data, maxBytes);
 }
 
 bool FaultyFileLayer::Remove(const std::filesystem::path& path) {
-    return Pass(m_Inner->Remove(path));
+    return m_Inner->Remove(path);
 }
 
 bool FaultyFileLayer::Exists(const std::filesystem::path& path) {
@@ -178,7 +232,11 @@ bool FaultyFileLayer::Exists(const std::filesystem::path& path) {
 }
 
 bool FaultyFileLayer::MakeDirs(const std::filesystem::path& dir) {
-    return Pass(m_Inner->MakeDirs(dir));
+    return m_Inner->MakeDirs(dir);
+}
+
+std::vector<std::string> FaultyFileLayer::List(const std::filesystem::path& dir) {
+    return m_Inner->List(dir);
 }
 
 } // namespace engine

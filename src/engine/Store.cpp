@@ -12,10 +12,12 @@
 // not end right after a well-formed END line, whose count or checksum is off, or that holds a bad line or a
 // key twice, is damaged and rejected whole.
 //
-// A save writes the whole store to "store.dat.tmp", fsyncs it, renames the current "store.dat" (when it is
-// one we read or wrote whole) to "store.dat.bak", renames the new file to "store.dat" and fsyncs the folder.
-// Killed at any point, the folder holds the new store, or the old one as "store.dat" or "store.dat.bak".
-// Loading takes "store.dat", else "store.dat.bak"; a damaged file is renamed to "store.dat.corrupt-<n>".
+// A save writes the whole store to "store.dat.tmp-<pid>-<n>", fsyncs it, renames the current "store.dat"
+// (when it is one we read or wrote whole) to "store.dat.bak", renames the new file to "store.dat" and fsyncs
+// the folder. Killed at any point, the folder holds the new store, or the old one as "store.dat" or
+// "store.dat.bak". Loading takes "store.dat", else "store.dat.bak"; a damaged file (also anything that is not
+// a regular file, or one larger than FileLayer::c_MaxReadBytes) is renamed to "store.dat.corrupt-<n>".
+// A file with a format version above ours comes from a newer game: it is left as it is and never written.
 
 #include "engine/Store.h"
 
@@ -30,9 +32,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <ostream>
 #include <pwd.h>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -144,8 +150,10 @@ std::string Serialize(const StoreValues& values) {
     return out;
 }
 
-bool Parse(std::string_view data, StoreValues& values, std::string& why) {
+// False for data that is not a whole store of ours; `newer` tells a newer version's store from a damaged one.
+bool Parse(std::string_view data, StoreValues& values, std::string& why, bool& newer) {
     values.clear();
+    newer = false;
     if (data.empty()) return (why = "empty file", false);
     if (!data.starts_with(c_Header)) return (why = "not a store file", false);
     size_t headerEnd = data.find('\n');
@@ -153,6 +161,10 @@ bool Parse(std::string_view data, StoreValues& values, std::string& why) {
     if (headerEnd == std::string_view::npos ||
         !ParseNumber(data.substr(c_Header.size(), headerEnd - c_Header.size()), version))
         return (why = "bad header", false);
+    if (version > c_FormatVersion) {
+        newer = true;
+        return (why = "store format " + std::to_string(version), false);
+    }
     if (version != c_FormatVersion) return (why = "unknown format version " + std::to_string(version), false);
 
     if (data.back() != '\n') return (why = "cut short", false);
@@ -214,9 +226,9 @@ void StoreBackend::LogError(const std::string& line) {
     Store::Log(true, line);
 }
 
-FileStoreBackend::FileStoreBackend(std::filesystem::path dir, std::shared_ptr<FileLayer> files)
+FileStoreBackend::FileStoreBackend(std::filesystem::path dir, std::shared_ptr<FileLayer> files, Access access)
     : m_Dir(std::move(dir)), m_Main(m_Dir / "store.dat"), m_Backup(m_Dir / "store.dat.bak"),
-      m_Temp(m_Dir / "store.dat.tmp"), m_Files(std::move(files)) {}
+      m_Files(std::move(files)), m_ReadOnly(access == Access::ReadOnly) {}
 
 FileStoreBackend::ReadResult FileStoreBackend::ReadFile(const std::filesystem::path& path,
                                                         StoreValues& values, std::string& why) {
@@ -230,7 +242,9 @@ FileStoreBackend::ReadResult FileStoreBackend::ReadFile(const std::filesystem::p
     case FileLayer::ReadStatus::Ok:
         break;
     }
-    return Parse(data, values, why) ? ReadResult::Ok : ReadResult::Damaged;
+    bool newer = false;
+    if (Parse(data, values, why, newer)) return ReadResult::Ok;
+    return newer ? ReadResult::Newer : ReadResult::Damaged;
 }
 
 bool FileStoreBackend::SetAside(const std::filesystem::path& path, std::filesystem::path& aside) {
@@ -245,15 +259,39 @@ bool FileStoreBackend::SetAside(const std::filesystem::path& path, std::filesyst
     return false;
 }
 
+void FileStoreBackend::ReportDamaged(const std::filesystem::path& path, const std::string& why,
+                                     const std::string& then, bool guardInPlace) {
+    std::string line = "[Store] cannot read " + path.string() + " (" + why + "); ";
+    std::filesystem::path aside;
+    if (m_ReadOnly) {
+        line += "left it as it is (read only)";
+    } else if (SetAside(path, aside)) {
+        line += "kept it as " + aside.string();
+    } else {
+        line += "could not move it aside (" + m_Files->LastError() + ")";
+        if (guardInPlace) {
+            line += ", so it will not be overwritten";
+            m_DamagedMainInPlace = true;
+        }
+    }
+    LogError(line + then);
+}
+
 StoreValues FileStoreBackend::Load() {
     m_MainIsGood = false;
     m_DamagedMainInPlace = false;
-    if (!m_Files->MakeDirs(m_Dir)) {
-        LogError("[Store] cannot create the store folder " + m_Dir.string() + ": " + m_Files->LastError());
-        return {};
+    m_Newer = false;
+    if (!m_ReadOnly) {
+        if (!m_Files->MakeDirs(m_Dir)) {
+            LogError("[Store] cannot create the store folder " + m_Dir.string() + ": " +
+                     m_Files->LastError());
+            return {};
+        }
+        // Leftovers of saves that were cut short; never read, and no other process writes this folder.
+        for (const std::string& name : m_Files->List(m_Dir)) {
+            if (name.starts_with("store.dat.tmp")) m_Files->Remove(m_Dir / name);
+        }
     }
-    // A leftover of a save that was cut short; never read, so it can go.
-    if (m_Files->Exists(m_Temp)) m_Files->Remove(m_Temp);
 
     StoreValues values;
     std::string why;
@@ -262,34 +300,35 @@ StoreValues FileStoreBackend::Load() {
         m_MainIsGood = true;
         return values;
     }
+    if (main == ReadResult::Newer) {
+        m_Newer = true;
+        LogError("[Store] " + m_Main.string() + " was saved by a newer version of the game (" + why +
+                 "); playing without saving, so that it stays as it is");
+        return {};
+    }
 
     StoreValues backup;
     std::string backupWhy;
     ReadResult bak = ReadFile(m_Backup, backup, backupWhy);
-    if (main == ReadResult::Damaged) {
-        std::filesystem::path aside;
-        std::string line = "[Store] cannot read " + m_Main.string() + " (" + why + "); ";
-        if (SetAside(m_Main, aside)) {
-            line += "kept it as " + aside.string();
-        } else {
-            line += "could not move it aside (" + m_Files->LastError() + "), so it will not be overwritten";
-            m_DamagedMainInPlace = true;
-        }
-        line += bak == ReadResult::Ok ? "; starting from the last good copy " + m_Backup.string()
-                                      : "; starting empty";
+    if (bak == ReadResult::Newer) {
+        m_Newer = true;
+        std::string line = "[Store] " + m_Backup.string() + " was saved by a newer version of the game (" +
+                           backupWhy + "); playing without saving, so that it stays as it is";
+        if (main == ReadResult::Damaged) line += "; " + m_Main.string() + " is damaged (" + why + ")";
         LogError(line);
+        return {};
+    }
+    if (main == ReadResult::Damaged) {
+        ReportDamaged(m_Main, why,
+                      bak == ReadResult::Ok ? "; starting from the last good copy " + m_Backup.string()
+                                            : "; starting empty",
+                      true);
     } else if (bak == ReadResult::Ok) {
         LogInfo("[Store] " + m_Main.string() +
                 " is missing after an unfinished save; starting from the last good copy " +
                 m_Backup.string());
     }
-    if (bak == ReadResult::Damaged) {
-        std::filesystem::path aside;
-        std::string line = "[Store] cannot read " + m_Backup.string() + " (" + backupWhy + "); ";
-        line += SetAside(m_Backup, aside) ? "kept it as " + aside.string()
-                                          : "could not move it aside (" + m_Files->LastError() + ")";
-        LogError(line);
-    }
+    if (bak == ReadResult::Damaged) ReportDamaged(m_Backup, backupWhy, "", false);
     return bak == ReadResult::Ok ? backup : StoreValues{};
 }
 
@@ -299,6 +338,7 @@ bool FileStoreBackend::Fail(std::string& why, const std::string& step, const std
 }
 
 bool FileStoreBackend::Save(const StoreValues& values, std::string& why) {
+    if (IsReadOnly()) return (why = "the store in " + m_Dir.string() + " is read only", false);
     if (m_DamagedMainInPlace) {
         std::filesystem::path aside;
         if (!SetAside(m_Main, aside)) return Fail(why, "move aside the damaged", m_Main);
@@ -306,28 +346,30 @@ bool FileStoreBackend::Save(const StoreValues& values, std::string& why) {
     }
 
     std::string data = Serialize(values);
-    int handle = m_Files->OpenWrite(m_Temp);
-    if (handle < 0) return Fail(why, "create", m_Temp);
-    bool written = m_Files->Write(handle, data) || Fail(why, "write", m_Temp);
-    written = written && (m_Files->Flush(handle) || Fail(why, "flush", m_Temp));
+    std::filesystem::path temp = m_Main;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++m_TempCounter);
+    int handle = m_Files->OpenWrite(temp);
+    if (handle < 0) return Fail(why, "create", temp);
+    bool written = m_Files->Write(handle, data) || Fail(why, "write", temp);
+    written = written && (m_Files->Flush(handle) || Fail(why, "flush", temp));
     bool closed = m_Files->CloseFile(handle);
-    written = written && (closed || Fail(why, "close", m_Temp));
+    written = written && (closed || Fail(why, "close", temp));
     if (!written) {
-        m_Files->Remove(m_Temp);
+        m_Files->Remove(temp);
         return false;
     }
 
     if (m_MainIsGood) {
         if (!m_Files->Rename(m_Main, m_Backup)) {
             Fail(why, "back up", m_Main);
-            m_Files->Remove(m_Temp);
+            m_Files->Remove(temp);
             return false;
         }
         m_MainIsGood = false;
     }
-    if (!m_Files->Rename(m_Temp, m_Main)) {
+    if (!m_Files->Rename(temp, m_Main)) {
         Fail(why, "replace", m_Main);
-        m_Files->Remove(m_Temp);
+        m_Files->Remove(temp);
         return false;
     }
     m_MainIsGood = true;
@@ -337,6 +379,11 @@ bool FileStoreBackend::Save(const StoreValues& values, std::string& why) {
 
 void Store::Open(const std::filesystem::path& dir) {
     Open(std::make_unique<FileStoreBackend>(dir));
+}
+
+void Store::OpenReadOnly(const std::filesystem::path& dir) {
+    Open(std::make_unique<FileStoreBackend>(dir, std::make_shared<PosixFileLayer>(),
+                                            FileStoreBackend::Access::ReadOnly));
 }
 
 void Store::OpenInMemory() {
@@ -390,6 +437,7 @@ bool Store::Save() {
         Log(true, "[Store] cannot save: no store is open");
         return false;
     }
+    if (state.backend->IsReadOnly()) return false;
     std::string why;
     if (state.backend->Save(state.values, why)) return true;
     Log(true, "[Store] save failed: " + why);
@@ -404,6 +452,61 @@ void Store::Dump(std::ostream& out) {
             out << EscapeKey(key) << "\tfloat\t" << ShortestFloat(std::get<float>(value)) << '\n';
         }
     }
+}
+
+DataFolderLock::~DataFolderLock() {
+    Release();
+}
+
+void DataFolderLock::Release() {
+    if (m_Fd >= 0) ::close(m_Fd);
+    m_Fd = -1;
+}
+
+DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& dir, std::string& why) {
+    Release();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path path = dir / "store.lock";
+    // Non-blocking and never truncated: a FIFO put in its place must not hang the start, and the holder's
+    // process id stays readable for the second instance's message.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "cannot lock " + path.string() + ": not a regular file";
+        return Result::Failed;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            char pid[32] = {};
+            const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
+            std::string holder = n > 0 ? std::string(pid, size_t(n)) : std::string();
+            while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
+                holder.pop_back();
+            ::close(fd);
+            why = "the data folder " + dir.string() + " is in use by another running copy of the game" +
+                  (holder.empty() ? std::string() : " (process " + holder + ")");
+            return Result::InUse;
+        }
+        ::close(fd);
+        why = "cannot lock " + path.string() + ": " + std::strerror(error);
+        return Result::Failed;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // The process id is only for the message; the lock holds without it.
+    if (::ftruncate(fd, 0) == 0) {
+        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+        (void)written;
+    }
+    m_Fd = fd;
+    return Result::Locked;
 }
 
 std::filesystem::path Store::DefaultDataDir() {

@@ -26,6 +26,9 @@ class StoreBackend {
     virtual StoreValues Load() = 0;
     // Writes the whole key set. On failure returns false and puts one line saying why into `why`.
     virtual bool Save(const StoreValues& values, std::string& why) = 0;
+    // True when this backend must not write at all (opened to read only, or holding a store of a newer
+    // version that this one would destroy); the load has said why, so saves fail without another line.
+    virtual bool IsReadOnly() const { return false; }
 
   protected:
     static void LogInfo(const std::string& line);
@@ -46,33 +49,64 @@ class MemoryStoreBackend : public StoreBackend {
 };
 
 // Keeps the key set in "store.dat" in a folder, written so that a crash at any moment leaves either the
-// old or the new store on disk, with "store.dat.bak" as the last good copy.
+// old or the new store on disk, with "store.dat.bak" as the last good copy. One process at a time writes a
+// folder (DataFolderLock); a backend opened to read only changes nothing on disk, damaged files included.
 class FileStoreBackend : public StoreBackend {
   public:
+    enum class Access { ReadWrite, ReadOnly };
+
     explicit FileStoreBackend(std::filesystem::path dir,
-                              std::shared_ptr<FileLayer> files = std::make_shared<PosixFileLayer>());
+                              std::shared_ptr<FileLayer> files = std::make_shared<PosixFileLayer>(),
+                              Access access = Access::ReadWrite);
 
     StoreValues Load() override;
     bool Save(const StoreValues& values, std::string& why) override;
+    bool IsReadOnly() const override { return m_ReadOnly || m_Newer; }
 
     const std::filesystem::path& MainPath() const { return m_Main; }
     const std::filesystem::path& BackupPath() const { return m_Backup; }
 
   private:
-    enum class ReadResult { Ok, Missing, Damaged };
+    enum class ReadResult { Ok, Missing, Damaged, Newer };
     ReadResult ReadFile(const std::filesystem::path& path, StoreValues& values, std::string& why);
     bool SetAside(const std::filesystem::path& path, std::filesystem::path& aside);
+    void ReportDamaged(const std::filesystem::path& path, const std::string& why, const std::string& then,
+                       bool guardInPlace);
     bool Fail(std::string& why, const std::string& step, const std::filesystem::path& path);
 
     std::filesystem::path m_Dir;
     std::filesystem::path m_Main;
     std::filesystem::path m_Backup;
-    std::filesystem::path m_Temp;
     std::shared_ptr<FileLayer> m_Files;
+    bool m_ReadOnly = false;
+    // The store on disk comes from a newer version of the game: it is never overwritten.
+    bool m_Newer = false;
+    // Temporary files get names of their own, so that no two writes can ever share one.
+    unsigned m_TempCounter = 0;
     // The main file on disk is one this backend read or wrote whole, so it may become the backup.
     bool m_MainIsGood = false;
     // A damaged main file could not be moved aside; it must not be replaced until it has been.
     bool m_DamagedMainInPlace = false;
+};
+
+// Keeps a data folder to one running game at a time: an exclusive lock (flock) on "store.lock" inside it,
+// held until the lock is destroyed or the process ends (the system drops it even after a kill).
+class DataFolderLock {
+  public:
+    enum class Result { Locked, InUse, Failed };
+
+    DataFolderLock() = default;
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+    ~DataFolderLock();
+
+    // Creates the folder when missing and takes the lock without waiting. InUse when another process
+    // holds it; Failed when the lock file cannot be opened or locked. `why` says which, for the player.
+    Result Acquire(const std::filesystem::path& dir, std::string& why);
+    void Release();
+
+  private:
+    int m_Fd = -1;
 };
 
 // The persistent key-value store of ints and floats. Writes change memory only; Save makes them durable.
@@ -85,6 +119,8 @@ class Store {
 
     // Opens the file store in dir (created when missing), replacing any store that was open.
     static void Open(const std::filesystem::path& dir);
+    // Opens the file store in dir to read only: nothing on disk changes, and saves fail.
+    static void OpenReadOnly(const std::filesystem::path& dir);
     // Opens a store that lives in memory only.
     static void OpenInMemory();
     // Opens a store on any backend (a web build's local storage, a test's faulty file layer).

@@ -1,6 +1,8 @@
 #include "engine/Store.h"
 #include "engine/Format.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,9 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -38,6 +42,29 @@ std::string ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Saves leave no temporary file behind, whatever its name.
+int TempFiles(const fs::path& dir) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        n += entry.path().filename().string().starts_with("store.dat.tmp") ? 1 : 0;
+    return n;
+}
+
+// Every entry of a folder with what it is and holds, to show that something left it untouched.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            files[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[name] = ReadBytes(entry.path());
+        else
+            files[name] = "special";
+    }
+    return files;
 }
 
 // A fresh folder per test and every store log line captured.
@@ -323,7 +350,7 @@ TEST_F(StoreFaults, FailedStepLeavesOldOrNewStore) {
         ASSERT_EQ(m_Log.size(), 1u);
         EXPECT_TRUE(m_Log[0].isError);
 
-        EXPECT_FALSE(fs::exists(dir / "store.dat.tmp"));
+        EXPECT_EQ(TempFiles(dir), 0);
         m_Log.clear();
         const int onDisk = GenerationOf(FileStoreBackend(dir).Load());
         EXPECT_EQ(ErrorCount(), 0);
@@ -363,7 +390,7 @@ TEST_F(StoreCorruption, DamagedFileIsKeptAsideAndLastGoodCopyUsed) {
              return std::string("\x7f"
                                 "ELF\x02\x01 not a store");
          }},
-        {"unknown version", [](std::string s) { return s.replace(s.find(" 1\n"), 3, " 9\n"); }},
+        {"version 0", [](std::string s) { return s.replace(s.find(" 1\n"), 3, " 0\n"); }},
         {"trailing bytes", [](std::string s) { return s + "int\tX\t1\n"; }},
         {"wrong count", [](std::string s) { return s.replace(s.find("END\t34"), 6, "END\t33"); }},
     };
@@ -430,4 +457,162 @@ TEST_F(StoreCorruption, MissingMainFileAfterUnfinishedSaveUsesBackupQuietly) {
     Store::Open(m_Dir);
     EXPECT_EQ(Store::GetInt("generation"), 1);
     EXPECT_EQ(ErrorCount(), 0);
+}
+
+// What is not a store file gets the damaged file's treatment without being read: one error line, kept aside
+// as it is, the last good copy used, and saving works again at once.
+TEST_F(StoreCorruption, SpecialAndHugeFilesAreNotReadButKeptAside) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+        // Sparse: the size counts, not the disk space.
+        {"huge",
+         [](const fs::path& p) {
+             WriteBytes(p, "MEMODRAW_STORE 1\n");
+             fs::resize_file(p, engine::FileLayer::c_MaxReadBytes + 1);
+         },
+         "larger than the limit"},
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = m_Dir / std::to_string(caseIndex++);
+        SaveTwoGenerations(dir);
+        fs::remove(dir / "store.dat");
+        c.make(dir / "store.dat");
+        const auto kind = fs::symlink_status(dir / "store.dat").type();
+
+        m_Log.clear();
+        Store::Open(dir);
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_TRUE(m_Log[0].isError);
+        EXPECT_NE(m_Log[0].text.find((dir / "store.dat").string()), std::string::npos) << m_Log[0].text;
+        EXPECT_NE(m_Log[0].text.find(c.reason), std::string::npos) << m_Log[0].text;
+        EXPECT_EQ(Store::GetInt("generation"), 1);
+        EXPECT_EQ(fs::symlink_status(dir / "store.dat.corrupt-1").type(), kind);
+
+        WriteGeneration(3);
+        ASSERT_TRUE(Store::Save());
+        Store::Close();
+        EXPECT_EQ(GenerationOf(FileStoreBackend(dir).Load()), 3);
+    }
+}
+
+// Reading only changes nothing on disk: a damaged store is reported but stays where it is, and saves fail
+// without writing.
+TEST_F(StoreCorruption, ReadOnlyOpenLeavesDamagedFilesInPlace) {
+    SaveTwoGenerations(m_Dir);
+    WriteBytes(m_Dir / "store.dat", "damaged");
+    WriteBytes(m_Dir / "store.dat.tmp-1-1", "leftover");
+    const auto before = Snapshot(m_Dir);
+
+    Store::OpenReadOnly(m_Dir);
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_TRUE(m_Log[0].isError);
+    EXPECT_NE(m_Log[0].text.find("left it as it is"), std::string::npos) << m_Log[0].text;
+    EXPECT_EQ(Store::GetInt("generation"), 1);
+    Store::SetInt("generation", 5);
+    EXPECT_FALSE(Store::Save());
+    Store::Close();
+    EXPECT_EQ(Snapshot(m_Dir), before);
+
+    // A folder that does not exist is not created.
+    Store::OpenReadOnly(m_Dir / "none");
+    EXPECT_FALSE(fs::exists(m_Dir / "none"));
+}
+
+// A store saved by a newer version is never discarded: play starts empty, nothing is written, one line says
+// why; the same for a newer last good copy next to a missing or damaged main file.
+TEST_F(StoreCorruption, NewerVersionIsNeverOverwritten) {
+    const std::string newer = "MEMODRAW_STORE 2\nsomething this version cannot read\n";
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+        {"main", [&](const fs::path& d) { WriteBytes(d / "store.dat", newer); }},
+        {"backup, main missing",
+         [&](const fs::path& d) {
+             fs::remove(d / "store.dat");
+             WriteBytes(d / "store.dat.bak", newer);
+         }},
+        {"backup, main damaged",
+         [&](const fs::path& d) {
+             WriteBytes(d / "store.dat", "damaged");
+             WriteBytes(d / "store.dat.bak", newer);
+         }},
+    };
+    int caseIndex = 0;
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path dir = m_Dir / std::to_string(caseIndex++);
+        SaveTwoGenerations(dir);
+        make(dir);
+        const auto before = Snapshot(dir);
+
+        m_Log.clear();
+        Store::Open(dir);
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_TRUE(m_Log[0].isError);
+        EXPECT_NE(m_Log[0].text.find("newer version"), std::string::npos) << m_Log[0].text;
+        EXPECT_FALSE(Store::HasKey("generation"));
+        WriteGeneration(7);
+        EXPECT_FALSE(Store::Save());
+        EXPECT_EQ(m_Log.size(), 1u);
+        Store::Close();
+        EXPECT_EQ(Snapshot(dir), before);
+    }
+}
+
+using StoreLock = StoreFixture;
+
+TEST_F(StoreLock, SecondHolderOfADataFolderIsRefusedUntilTheFirstLetsGo) {
+    engine::DataFolderLock first, second;
+    std::string why;
+    ASSERT_EQ(first.Acquire(m_Dir, why), engine::DataFolderLock::Result::Locked) << why;
+    EXPECT_EQ(second.Acquire(m_Dir, why), engine::DataFolderLock::Result::InUse);
+    EXPECT_NE(why.find("in use"), std::string::npos) << why;
+    EXPECT_NE(why.find(std::to_string(::getpid())), std::string::npos) << why;
+    // Another folder is free.
+    EXPECT_EQ(second.Acquire(m_Dir / "other", why), engine::DataFolderLock::Result::Locked) << why;
+    first.Release();
+    EXPECT_EQ(second.Acquire(m_Dir, why), engine::DataFolderLock::Result::Locked) << why;
+
+    // A FIFO in the lock file's place does not hang the start.
+    fs::create_directories(m_Dir / "fifo");
+    ASSERT_EQ(::mkfifo((m_Dir / "fifo" / "store.lock").c_str(), 0644), 0);
+    EXPECT_EQ(first.Acquire(m_Dir / "fifo", why), engine::DataFolderLock::Result::Failed);
+}
+
+// The runner refuses a data folder that another game holds, with exit status 3 and a clear line, and leaves
+// its store as it was; reading the store with --dump-store still works beside the game.
+TEST_F(StoreLock, RunnerOnAHeldDataFolderExitsWithStatus3) {
+    Store::Open(m_Dir);
+    WriteGeneration(4);
+    ASSERT_TRUE(Store::Save());
+    Store::Close();
+    engine::DataFolderLock held;
+    std::string why;
+    ASSERT_EQ(held.Acquire(m_Dir, why), engine::DataFolderLock::Result::Locked) << why;
+    const auto before = Snapshot(m_Dir);
+
+    auto run = [&](const std::string& args, int& status) {
+        const std::string command = std::string("'") + MEMODRAW_RUNNER + "' --assets '" +
+                                    MEMODRAW_ASSETS_DIR + "' --data-dir '" + m_Dir.string() + "' " + args +
+                                    " 2>&1";
+        return RunCommand(command, status);
+    };
+    int status = -1;
+    std::string out = run("--headless --frames 2", status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << out;
+    EXPECT_NE(out.find("in use by another running copy"), std::string::npos) << out;
+    EXPECT_EQ(Snapshot(m_Dir), before);
+
+    out = run("--dump-store", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("generation\tint\t4"), std::string::npos) << out;
 }

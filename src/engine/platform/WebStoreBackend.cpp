@@ -82,6 +82,13 @@ bool JsonToFloat(const json& j, float& v) {
 
 WebStoreBackend::WebStoreBackend(std::string item) : m_Item(std::move(item)) {}
 
+bool WebStoreBackend::IsNewer(const std::string& text) {
+    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return false;
+    auto format = doc.find("format");
+    return format != doc.end() && format->is_number_integer() && format->get<long long>() > c_FormatVersion;
+}
+
 std::string WebStoreBackend::Serialize(const StoreValues& values) {
     json ints = json::object(), floats = json::object();
     for (const auto& [key, value] : values) {
@@ -101,6 +108,7 @@ bool WebStoreBackend::Parse(const std::string& text, StoreValues& values, std::s
     if (doc.is_discarded() || !doc.is_object()) return (why = "not JSON", false);
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_integer()) return (why = "no format version", false);
+    if (format->get<long long>() > c_FormatVersion) return (why = "store format " + format->dump(), false);
     if (format->get<long long>() != c_FormatVersion)
         return (why = "unknown format version " + format->dump(), false);
     auto ints = doc.find("ints"), floats = doc.find("floats");
@@ -132,6 +140,12 @@ StoreValues WebStoreBackend::Load() {
     StoreValues values;
     std::string why;
     if (Parse(text, values, why)) return values;
+    if (IsNewer(text)) {
+        m_Newer = true;
+        LogError("[Store] local storage item " + m_Item + " was saved by a newer version of the game (" +
+                 why + "); playing without saving, so that it stays as it is");
+        return {};
+    }
     const std::string aside = m_Item + ".corrupt";
     std::string failed = TakeString(memodraw_storage_set(aside.c_str(), text.c_str()));
     LogError("[Store] cannot read local storage item " + m_Item + " (" + why + "); " +
@@ -141,6 +155,7 @@ StoreValues WebStoreBackend::Load() {
 }
 
 bool WebStoreBackend::Save(const StoreValues& values, std::string& why) {
+    if (m_Newer) return (why = "local storage item " + m_Item + " is from a newer version", false);
     std::string failed = TakeString(memodraw_storage_set(m_Item.c_str(), Serialize(values).c_str()));
     if (failed.empty()) return true;
     why = "cannot write local storage item " + m_Item + ": " + failed;

@@ -7,7 +7,9 @@
 //   {"format": 1, "ints": {"GAMES_PLAYED": 3}, "floats": {"MATCH_LEVEL_1_0_0": 0.875}}
 // Floats are JSON numbers that read back to the same float; infinities and NaN, which JSON numbers cannot
 // hold, are the strings "inf", "-inf" and "nan". An item that does not read as such is damaged: it is kept
-// as "<item>.corrupt", reported with one error line, and the store starts empty.
+// as "<item>.corrupt", reported with one error line, and the store starts empty. An item whose format is
+// above ours comes from a newer version of the game: it is left as it is and never written (play starts
+// empty, without saving).
 // Storage that the page may not use (storage switched off, some private modes) or that is full makes the
 // load start empty and the saves fail with the browser's reason; the game keeps its progress in memory.
 #include "engine/Store.h"
@@ -25,13 +27,17 @@ class WebStoreBackend : public StoreBackend {
 
     StoreValues Load() override;
     bool Save(const StoreValues& values, std::string& why) override;
+    bool IsReadOnly() const override { return m_Newer; }
 
     // The JSON text of a key set, and back; false (with the reason in why) for text that is not one.
     static std::string Serialize(const StoreValues& values);
     static bool Parse(const std::string& text, StoreValues& values, std::string& why);
 
   private:
+    static bool IsNewer(const std::string& text);
+
     std::string m_Item;
+    bool m_Newer = false;
 };
 
 } // namespace engine::platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "../round/RoundFixture.h"
+#include "RunCommand.h"
 #include "MenuSceneBuilder.h"
 #include "ads/AdmobConfig.h"
 #include "ads/AdmobController.h"
@@ -187,17 +188,6 @@ TEST_F(AdsRound, TheMenuShowsTheBannerAndTheGameSceneHidesIt) {
                                    (step.visible ? "Visible" : "Hidden")));
         EXPECT_TRUE(m_Log.Errors().empty()) << ::testing::PrintToString(m_Log.Errors());
     }
-}
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    status = ::pclose(pipe);
-    return out;
 }
 
 TEST(AdsDemo, TheScriptEndsARoundWithAnInterstitialAndClosesIt) {

@@ -1,4 +1,6 @@
 // The headless runner plays the demo round script from start to the next round, with its screenshots.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,21 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
-
-namespace {
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    status = ::pclose(pipe);
-    return out;
-}
-
-} // namespace
 
 TEST(RoundDemo, TheScriptPlaysARoundHeadlessWithAScreenshotOfEachPhase) {
     const std::filesystem::path dir =
