@@ -468,8 +468,8 @@ DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& dir,
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::filesystem::path path = dir / "store.lock";
-    // Non-blocking and never truncated: a FIFO put in its place must not hang the start, and the holder's
-    // process id stays readable for the second instance's message.
+    // Non-blocking, so that a FIFO put in its place cannot hang the start. The file stays empty: a run
+    // leaves the data folder as it found it.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "cannot open " + path.string() + ": " + std::strerror(errno);
@@ -485,25 +485,13 @@ DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& dir,
         if (errno == EINTR) continue;
         const int error = errno;
         if (error == EWOULDBLOCK) {
-            char pid[32] = {};
-            const ssize_t n = ::pread(fd, pid, sizeof pid - 1, 0);
-            std::string holder = n > 0 ? std::string(pid, size_t(n)) : std::string();
-            while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
-                holder.pop_back();
             ::close(fd);
-            why = "the data folder " + dir.string() + " is in use by another running copy of the game" +
-                  (holder.empty() ? std::string() : " (process " + holder + ")");
+            why = "the data folder " + dir.string() + " is in use by another running copy of the game";
             return Result::InUse;
         }
         ::close(fd);
         why = "cannot lock " + path.string() + ": " + std::strerror(error);
         return Result::Failed;
-    }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    // The process id is only for the message; the lock holds without it.
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-        (void)written;
     }
     m_Fd = fd;
     return Result::Locked;

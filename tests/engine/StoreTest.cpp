@@ -1,8 +1,6 @@
 #include "engine/Store.h"
 #include "engine/Format.h"
 
-#include "RunCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -575,7 +573,6 @@ TEST_F(StoreLock, SecondHolderOfADataFolderIsRefusedUntilTheFirstLetsGo) {
     ASSERT_EQ(first.Acquire(m_Dir, why), engine::DataFolderLock::Result::Locked) << why;
     EXPECT_EQ(second.Acquire(m_Dir, why), engine::DataFolderLock::Result::InUse);
     EXPECT_NE(why.find("in use"), std::string::npos) << why;
-    EXPECT_NE(why.find(std::to_string(::getpid())), std::string::npos) << why;
     // Another folder is free.
     EXPECT_EQ(second.Acquire(m_Dir / "other", why), engine::DataFolderLock::Result::Locked) << why;
     first.Release();
@@ -585,34 +582,4 @@ TEST_F(StoreLock, SecondHolderOfADataFolderIsRefusedUntilTheFirstLetsGo) {
     fs::create_directories(m_Dir / "fifo");
     ASSERT_EQ(::mkfifo((m_Dir / "fifo" / "store.lock").c_str(), 0644), 0);
     EXPECT_EQ(first.Acquire(m_Dir / "fifo", why), engine::DataFolderLock::Result::Failed);
-}
-
-// The runner refuses a data folder that another game holds, with exit status 3 and a clear line, and leaves
-// its store as it was; reading the store with --dump-store still works beside the game.
-TEST_F(StoreLock, RunnerOnAHeldDataFolderExitsWithStatus3) {
-    Store::Open(m_Dir);
-    WriteGeneration(4);
-    ASSERT_TRUE(Store::Save());
-    Store::Close();
-    engine::DataFolderLock held;
-    std::string why;
-    ASSERT_EQ(held.Acquire(m_Dir, why), engine::DataFolderLock::Result::Locked) << why;
-    const auto before = Snapshot(m_Dir);
-
-    auto run = [&](const std::string& args, int& status) {
-        const std::string command = std::string("'") + MEMODRAW_RUNNER + "' --assets '" +
-                                    MEMODRAW_ASSETS_DIR + "' --data-dir '" + m_Dir.string() + "' " + args +
-                                    " 2>&1";
-        return RunCommand(command, status);
-    };
-    int status = -1;
-    std::string out = run("--headless --frames 2", status);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 3) << out;
-    EXPECT_NE(out.find("in use by another running copy"), std::string::npos) << out;
-    EXPECT_EQ(Snapshot(m_Dir), before);
-
-    out = run("--dump-store", status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("generation\tint\t4"), std::string::npos) << out;
 }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/ExitStatus.h"
+#include "engine/Store.h"
 
 namespace {
 
@@ -40,6 +42,22 @@ struct HostileInput {
     bool keepsProgress = true; // false for a row that plays, and so may store what it played
     std::function<void(const fs::path& dir, const fs::path& data)> prepare = nullptr;
 };
+
+void WriteStore(const fs::path& data, const std::string& bytes) {
+    std::ofstream(data / "store.dat", std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void MakeFifoStore(const fs::path& data) {
+    fs::remove(data / "store.dat");
+    ::mkfifo((data / "store.dat").c_str(), 0644);
+}
+
+// Another game holding the data folder for the rest of the test run (until the next row asks).
+void HoldDataFolder(const fs::path& data) {
+    static engine::DataFolderLock held;
+    std::string why;
+    held.Acquire(data, why);
+}
 
 const HostileInput c_HostileInputs[] = {
     // Options.
@@ -260,6 +278,60 @@ const HostileInput c_HostileInputs[] = {
      .args = {"--screenshot", "{dir}/no/shot.png"},
      .status = c_ExitOutputFailed,
      .message = "cannot write screenshot"},
+
+    // The store. A damaged or special file is kept aside when the game plays (so store.dat is no longer
+    // there), and stays where it is when --dump-store only reads; a newer version's store is never written.
+    {.what = "a damaged store",
+     .args = {"--frames", "2"},
+     .message = "kept it as",
+     .keepsProgress = false,
+     .prepare = [](const fs::path&,
+                   const fs::path& data) { WriteStore(data, "MEMODRAW_STORE 1\nEND\t9\n"); }},
+    {.what = "a damaged store dumped",
+     .args = {"--dump-store"},
+     .message = "left it as it is",
+     .prepare = [](const fs::path&, const fs::path& data) { WriteStore(data, "not a store"); }},
+    {.what = "a FIFO as the store",
+     .args = {"--frames", "2"},
+     .message = "not a regular file); kept it as",
+     .keepsProgress = false,
+     .prepare = [](const fs::path&, const fs::path& data) { MakeFifoStore(data); }},
+    {.what = "a FIFO as the store dumped",
+     .args = {"--dump-store"},
+     .message = "not a regular file); left it as it is",
+     .prepare = [](const fs::path&, const fs::path& data) { MakeFifoStore(data); }},
+    {.what = "a store linked to dev zero",
+     .args = {"--frames", "2"},
+     .message = "not a regular file); kept it as",
+     .keepsProgress = false,
+     .prepare =
+         [](const fs::path&, const fs::path& data) {
+             fs::remove(data / "store.dat");
+             fs::create_symlink("/dev/zero", data / "store.dat");
+         }},
+    {.what = "a huge store",
+     .args = {"--frames", "2"},
+     .message = "larger than the limit",
+     .keepsProgress = false,
+     .prepare =
+         [](const fs::path&, const fs::path& data) {
+             // Sparse: the size is what counts.
+             fs::resize_file(data / "store.dat", (size_t(64) << 20) + 1);
+         }},
+    {.what = "a store of a newer version",
+     .args = {"--scene", "1", "--level", "1", "--frames", "60"},
+     .message = "saved by a newer version of the game",
+     .prepare = [](const fs::path&,
+                   const fs::path& data) { WriteStore(data, "MEMODRAW_STORE 2\nnew things\n"); }},
+    {.what = "a second instance on the data folder",
+     .args = {"--frames", "2"},
+     .status = c_ExitDataFolderInUse,
+     .message = "is in use by another running copy of the game",
+     .prepare = [](const fs::path&, const fs::path& data) { HoldDataFolder(data); }},
+    {.what = "a store dumped beside a running game",
+     .args = {"--dump-store"},
+     .message = "GAMES_PLAYED\tint\t",
+     .prepare = [](const fs::path&, const fs::path& data) { HoldDataFolder(data); }},
 };
 
 std::string Expand(std::string text, const std::map<std::string, std::string>& names) {
