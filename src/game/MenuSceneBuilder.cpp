@@ -30,6 +30,7 @@
 #include "tutorial/TutorialPieceSelect.h"
 #include "ui/ControlFactory.h"
 #include "ui/ExtendedButton.h"
+#include "ui/LockedShake.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -125,6 +126,13 @@ void TilePicture(GameObject* tile, engine::Ref<engine::Image>& thumbnail, engine
     cover = coverImage;
 }
 
+// The shake of a locked control, moving its content.
+LockedShake* LockedShakeOf(GameObject* control, GameObject* content) {
+    auto* shake = control->AddComponent<LockedShake>();
+    shake->m_Target = content;
+    return shake;
+}
+
 // ---------------------------------------------------------------------------------------------- templates
 
 void BuildLevelItemPiece(GameObject& root) {
@@ -139,7 +147,9 @@ void BuildPieceItem(GameObject& root) {
     tileObject->Rect().sizeDelta = {240, 240};
     auto* tile = tileObject->AddComponent<PieceItem>();
     button->onClick.AddPersistentListener(tile, &PieceItem::SelectPiece, "SelectPiece");
+    button->onRefusedClick.AddPersistentListener(tile, &PieceItem::RefusedPress, "RefusedPress");
     GameObject* content = controls::ControlContent(button);
+    tile->m_LockedShake = LockedShakeOf(tileObject, content);
     // The face is only the pressed part: see-through, so that a completed level's picture shows beneath.
     if (auto* face = content->GetComponent<engine::Image>()) face->SetColor(c_Clear);
 
@@ -166,7 +176,8 @@ void BuildPieceItem(GameObject& root) {
     tile->m_LockObject = lock;
     lock->SetActive(false);
 
-    GameObject* hand = Span("TutorialHand", content, {0.45f, -0.2f}, {0.95f, 0.3f});
+    // Below the tile, its fingertip at the tile's lower edge: the tile's stars stay in sight.
+    GameObject* hand = Span("TutorialHand", content, {0.27f, -0.47f}, {0.77f, 0.03f});
     AddImage(hand, "ui_hand");
     hand->SetActive(false);
     tile->m_TutorialHand = hand;
@@ -180,7 +191,9 @@ void BuildLevelItem(GameObject& root) {
     cardObject->Rect().sizeDelta = c_CardSize;
     auto* card = cardObject->AddComponent<LevelItem>();
     button->onClick.AddPersistentListener(card, &LevelItem::SelectLevel, "SelectLevel");
+    button->onRefusedClick.AddPersistentListener(card, &LevelItem::RefusedPress, "RefusedPress");
     GameObject* content = controls::ControlContent(button);
+    card->m_LockedShake = LockedShakeOf(cardObject, content);
 
     card->m_Title = AddText(At("Title", content, {0.5f, 1}, {0, -100}, {680, 110}), "", 68);
 
@@ -224,7 +237,8 @@ void BuildLevelItem(GameObject& root) {
     card->m_CompletedTag = tag("CompletedTag", "ui_badge_completed", "MASTERED");
     card->m_LockTag = tag("LockTag", "ui_badge_locked", "LOCKED");
 
-    GameObject* hand = At("TutorialHand", content, {0.5f, 0.5f}, {70, c_CardGridY - 150}, {240, 240});
+    // The fingertip (46 % across, 7 % down the picture) on the card's play badge.
+    GameObject* hand = At("TutorialHand", content, {0.5f, 0}, {68, 24}, {200, 200});
     AddImage(hand, "ui_hand");
     hand->SetActive(false);
     card->m_TutorialHand = hand;

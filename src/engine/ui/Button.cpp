@@ -3,6 +3,10 @@
 namespace engine {
 
 void Button::OnPointerClick(const PointerEventData&) {
+    if (IsActiveAndEnabled() && !IsInteractable()) {
+        onRefusedClick.Invoke();
+        return;
+    }
     Press();
 }
 
@@ -14,6 +18,7 @@ void Button::Press() {
 void Button::RemapReferences(const CloneMap& map) {
     Selectable::RemapReferences(map);
     onClick.Remap(map);
+    onRefusedClick.Remap(map);
 }
 
 } // namespace engine

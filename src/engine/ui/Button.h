@@ -1,7 +1,8 @@
 #pragma once
 // A push button: a press and a release on it, while it is interactable, is a click; onClick fires on the
-// release. A derived button can override OnPointerClick to filter clicks (and call Button::OnPointerClick to
-// let one through).
+// release. The same press and release while it is not interactable fires onRefusedClick instead, so that a
+// locked control can answer it. A derived button can override OnPointerClick to filter clicks (and call
+// Button::OnPointerClick to let one through).
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -10,6 +11,7 @@ namespace engine {
 class Button : public ComponentT<Button, Selectable> {
   public:
     UiEvent<> onClick;
+    UiEvent<> onRefusedClick;
 
     void OnPointerClick(const PointerEventData& e) override;
     void RemapReferences(const CloneMap& map) override;

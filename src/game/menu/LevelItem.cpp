@@ -13,6 +13,7 @@
 #include "menu/FinalPictureFit.h"
 #include "menu/LevelItemPiece.h"
 #include "menu/MenuController.h"
+#include "ui/LockedShake.h"
 
 namespace {
 void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
@@ -113,6 +114,11 @@ void LevelItem::OnEnable() {
     if (animator && m_LevelData && m_LevelData->IsCompleted()) animator->SetTrigger(c_HappyEndTrigger);
 }
 
+void LevelItem::RefusedPress() {
+    if (!m_LevelData || m_LevelData->IsUnlocked()) return;
+    if (LockedShake* shake = m_LockedShake.Get()) shake->Shake();
+}
+
 void LevelItem::RemapReferences(const engine::CloneMap& map) {
     m_PieceTemplate.Remap(map);
     m_Grid.Remap(map);
@@ -125,5 +131,6 @@ void LevelItem::RemapReferences(const engine::CloneMap& map) {
     m_StarsToUnlock.Remap(map);
     m_TutorialHand.Remap(map);
     m_Title.Remap(map);
+    m_LockedShake.Remap(map);
     m_FinalAnimation.Remap(map);
 }

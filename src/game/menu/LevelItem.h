@@ -13,6 +13,7 @@ class Text;
 } // namespace engine
 class LevelData;
 class LevelItemPiece;
+class LockedShake;
 
 class LevelItem : public engine::ComponentT<LevelItem> {
   public:
@@ -29,7 +30,8 @@ class LevelItem : public engine::ComponentT<LevelItem> {
     engine::Ref<engine::GameObject> m_LockObject;     // lock overlay
     engine::Ref<engine::Text> m_StarsToUnlock;
     engine::Ref<engine::GameObject> m_TutorialHand;
-    engine::Ref<engine::Text> m_Title; // the level's picture name, capitalised (optional)
+    engine::Ref<engine::Text> m_Title;      // the level's picture name, capitalised (optional)
+    engine::Ref<LockedShake> m_LockedShake; // the answer to a tap while the level is locked (optional)
 
     ::LevelData* LevelData() const { return m_LevelData; }
     void SetLevelData(::LevelData* level) { m_LevelData = level; }
@@ -44,6 +46,8 @@ class LevelItem : public engine::ComponentT<LevelItem> {
     void ShowTutorial();
     // The card's button no longer takes presses.
     void LockInteraction();
+    // Bound to the card's refused clicks: a locked level shakes its card (a card locked by a guide does not).
+    void RefusedPress();
 
     // Replays the final picture's happy end each time the card becomes active.
     void OnEnable() override;

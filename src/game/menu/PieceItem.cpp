@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "menu/FixTileOffset.h"
+#include "ui/LockedShake.h"
 
 engine::Button* PieceItem::TileButton() const {
     return GetComponent<engine::Button>();
@@ -40,6 +41,7 @@ void PieceItem::SetData(::PieceData* pieceData) {
     }
 
     const bool locked = PlayerData::TotalStars() < pieceData->StarsToUnlock();
+    m_Locked = locked;
     if (engine::GameObject* lock = m_LockObject.Get()) lock->SetActive(locked);
     if (engine::Text* price = m_StarsToUnlock.Get())
         price->SetText(engine::Format("{0}", pieceData->StarsToUnlock()));
@@ -63,6 +65,11 @@ void PieceItem::LockInteraction() {
     if (engine::Button* button = TileButton()) button->SetInteractable(false);
 }
 
+void PieceItem::RefusedPress() {
+    if (!m_Locked) return;
+    if (LockedShake* shake = m_LockedShake.Get()) shake->Shake();
+}
+
 void PieceItem::RemapReferences(const engine::CloneMap& map) {
     m_Thumbnail.Remap(map);
     m_Cover.Remap(map);
@@ -71,4 +78,5 @@ void PieceItem::RemapReferences(const engine::CloneMap& map) {
     m_LockObject.Remap(map);
     m_StarsToUnlock.Remap(map);
     m_TutorialHand.Remap(map);
+    m_LockedShake.Remap(map);
 }

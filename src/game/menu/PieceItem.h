@@ -12,6 +12,7 @@ class Button;
 class Image;
 class Text;
 } // namespace engine
+class LockedShake;
 class PieceData;
 
 class PieceItem : public engine::ComponentT<PieceItem> {
@@ -25,6 +26,7 @@ class PieceItem : public engine::ComponentT<PieceItem> {
     engine::Ref<engine::GameObject> m_LockObject;
     engine::Ref<engine::Text> m_StarsToUnlock;
     engine::Ref<engine::GameObject> m_TutorialHand;
+    engine::Ref<LockedShake> m_LockedShake; // the answer to a tap while the piece is locked (optional)
 
     ::PieceData* PieceData() const { return m_PieceData; }
     void SetPieceData(::PieceData* piece) { m_PieceData = piece; }
@@ -40,6 +42,9 @@ class PieceItem : public engine::ComponentT<PieceItem> {
     void ShowTutorial();
     // The tile's button no longer takes presses.
     void LockInteraction();
+    // Bound to the tile's refused clicks: a locked piece shakes its tile (one locked by a guide does not).
+    void RefusedPress();
+    bool IsLocked() const { return m_Locked; }
 
     void RemapReferences(const engine::CloneMap& map) override;
 
@@ -48,4 +53,5 @@ class PieceItem : public engine::ComponentT<PieceItem> {
 
     ::PieceData* m_PieceData = nullptr;
     engine::Vector2Int m_Position{0, 0};
+    bool m_Locked = false;
 };

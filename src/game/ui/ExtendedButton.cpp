@@ -44,8 +44,9 @@ bool ExtendedButton::PassesSharedCooldown() const {
 }
 
 void ExtendedButton::OnPointerClick(const engine::PointerEventData& e) {
-    // A click the button would refuse anyway (inactive, not interactable) does not use up the cooldown.
-    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    // A click the button refuses (inactive, not interactable) does not use up the cooldown.
+    if (!IsActiveAndEnabled()) return;
+    if (!IsInteractable()) return Button::OnPointerClick(e);
     if (m_UseSharedCooldown && !PassesSharedCooldown()) return;
     Button::OnPointerClick(e);
 }

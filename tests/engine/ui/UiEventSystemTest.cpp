@@ -150,10 +150,13 @@ TEST_F(UiEventSystemTest, NotInteractableIsDisabledAndDoesNotClick) {
     Frame(false, {});
     EXPECT_EQ(b->CurrentSelectionState(), State::Normal);
 
+    int refused = 0;
+    b->onRefusedClick.Add([&] { ++refused; });
     b->SetInteractable(false);
     EXPECT_EQ(b->CurrentSelectionState(), State::Disabled);
     Tap({100, 100});
     EXPECT_EQ(b->clicks, 0);
+    EXPECT_EQ(refused, 1) << "the refused click is reported, so that a locked control can answer it";
     EXPECT_EQ(b->CurrentSelectionState(), State::Disabled);
     EXPECT_EQ(EventSystem::CurrentSelected(), nullptr);
 
@@ -170,6 +173,7 @@ TEST_F(UiEventSystemTest, NotInteractableIsDisabledAndDoesNotClick) {
     group->interactable = true;
     Tap({100, 100});
     EXPECT_EQ(b->clicks, 1);
+    EXPECT_EQ(refused, 2); // one for the tap under the group that was not interactable
 }
 
 // A mask whose filter takes touches only on the left half of its rectangle.

@@ -13,6 +13,7 @@
 #include "menu/LevelItem.h"
 #include "menu/LevelItemPiece.h"
 #include "menu/LevelSelectController.h"
+#include "ui/LockedShake.h"
 
 using menutest::MenuTestWorld;
 
@@ -76,6 +77,33 @@ TEST_F(MenuLevelSelectTest, ACardShowsTheBadgeOfItsState) {
         EXPECT_EQ(Pressable(card), r.pressable);
     }
     EXPECT_EQ(Card(5)->m_StarsToUnlock->text(), "50");
+}
+
+TEST_F(MenuLevelSelectTest, ATapOnALockedCardShakesItAndOpensNothing) {
+    Catalogue(); // the tree needs 50 stars: locked
+    LaunchList();
+    struct Case {
+        int id;
+        bool lockedByGuide, shakes;
+    };
+    for (const Case c : {Case{5, false, true}, Case{4, true, false}}) {
+        SCOPED_TRACE(c.id);
+        if (c.lockedByGuide) Card(c.id)->LockInteraction();
+        m_List->SnapToObject(Level(c.id));
+        Wait(0.6f);
+        LockedShake* shake = Card(c.id)->m_LockedShake.Get();
+        ASSERT_NE(shake, nullptr);
+        engine::GameObject* content = shake->m_Target.Get();
+        const engine::Vec2 rest = content->GetRectTransform().anchoredPosition;
+        TapAfterCooldown("LevelItem_" + std::to_string(c.id));
+        EXPECT_EQ(shake->IsShaking(), c.shakes);
+        Frames(2);
+        EXPECT_EQ(content->GetRectTransform().anchoredPosition.x != rest.x, c.shakes);
+        Wait(0.5f);
+        EXPECT_FALSE(shake->IsShaking());
+        EXPECT_EQ(content->GetRectTransform().anchoredPosition, rest) << "back where it belongs";
+        EXPECT_FALSE(Active(MenuSceneBuilder::c_PieceSelectMenu));
+    }
 }
 
 TEST_F(MenuLevelSelectTest, StarsEarnedOutOfStarsAvailable) {

@@ -10,6 +10,7 @@
 #include "menu/MenuController.h"
 #include "menu/PieceItem.h"
 #include "menu/PieceSelectController.h"
+#include "ui/LockedShake.h"
 
 using menutest::MenuTestWorld;
 
@@ -137,7 +138,13 @@ TEST_F(MenuPieceGridTest, LocksStarsAndTheOnlyTileOfTheTutorial) {
         EXPECT_EQ(Tile(r.tile)->m_StarsToUnlock->text(), r.price);
         EXPECT_EQ(Pressable(Tile(r.tile)), !r.locked);
     }
+    // A tap on the locked tile shakes it; one locked by the guide below does not.
+    Tile(3)->GetComponent<engine::Button>()->OnPointerClick({});
+    EXPECT_TRUE(Tile(3)->m_LockedShake->IsShaking());
+
     m_Page->LockAllInteractionsBut(0);
+    Tile(1)->GetComponent<engine::Button>()->OnPointerClick({});
+    EXPECT_FALSE(Tile(1)->m_LockedShake->IsShaking());
     EXPECT_TRUE(Pressable(Tile(0)));
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(Pressable(Tile(i)));
