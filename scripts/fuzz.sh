@@ -63,10 +63,19 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # A hang is an input that runs 30 s; more than 1 GB in one allocation is an input the parser trusted too far.
 limits=(-timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1024)
 
+json_targets="ads catalog options script texture ui"
+
 # One target: the kept regression inputs first (each once), then fuzzing from the seeds for the set time.
 run_one() {
     local t=$1 bin="$build/fuzz/fuzz_$1" found="$build/findings/$1" log="$build/findings/$1.log"
     mkdir -p "$found/corpus" "$found/crashes"
+    # Words that mutations rarely make up: the JSON ones for the JSON readers, the target's own.
+    local dict="$build/findings/$t.dict"
+    : >"$dict"
+    case " $json_targets " in *" $t "*) cat "$root/fuzz/dict/json.dict" >>"$dict" ;; esac
+    [ -f "$root/fuzz/dict/$t.dict" ] && cat "$root/fuzz/dict/$t.dict" >>"$dict"
+    local words=()
+    [ -s "$dict" ] && words=(-dict="$dict")
     local seeds=("$root/fuzz/corpus/$t")
     local kept=()
     if [ -d "$root/fuzz/regressions/$t" ]; then
@@ -77,7 +86,7 @@ run_one() {
         if [ ${#kept[@]} -gt 0 ]; then
             "$bin" "${limits[@]}" "${kept[@]}" || return 1
         fi
-        "$bin" "${limits[@]}" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
+        "$bin" "${limits[@]}" "${words[@]}" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
             -artifact_prefix="$found/crashes/" "$found/corpus" "${seeds[@]}"
     } >"$log" 2>&1
 }
