@@ -8,7 +8,8 @@
 #   FUZZ_SECONDS=600 scripts/fuzz.sh     longer runs
 #
 # Settings (environment): FUZZ_SECONDS (per target, default 30), FUZZ_JOBS (targets run at once, default
-# the number of cores up to 4), FUZZ_BUILD_DIR (default build-fuzz), FUZZ_BUILD_JOBS (default up to 8).
+# the number of cores up to 4), FUZZ_BUILD_DIR (default build-fuzz), FUZZ_BUILD_JOBS (default up to 8),
+# FUZZ_KEEP_GOING=1 (long runs: go on after a crash and keep every crash input; the run still fails).
 # What a run finds is kept in $FUZZ_BUILD_DIR/findings/TARGET/; a crash input belongs in
 # fuzz/regressions/TARGET/ once it is mended, so that every later run replays it.
 set -euo pipefail
@@ -68,6 +69,7 @@ json_targets="ads catalog options script texture ui"
 # One target: the kept regression inputs first (each once), then fuzzing from the seeds for the set time.
 run_one() {
     local t=$1 bin="$build/fuzz/fuzz_$1" found="$build/findings/$1" log="$build/findings/$1.log"
+    rm -rf "$found/crashes"
     mkdir -p "$found/corpus" "$found/crashes"
     # Words that mutations rarely make up: the JSON ones for the JSON readers, the target's own.
     local dict="$build/findings/$t.dict"
@@ -76,6 +78,8 @@ run_one() {
     [ -f "$root/fuzz/dict/$t.dict" ] && cat "$root/fuzz/dict/$t.dict" >>"$dict"
     local words=()
     [ -s "$dict" ] && words=(-dict="$dict")
+    local mode=()
+    [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
     local seeds=("$root/fuzz/corpus/$t")
     local kept=()
     if [ -d "$root/fuzz/regressions/$t" ]; then
@@ -84,10 +88,10 @@ run_one() {
     fi
     {
         if [ ${#kept[@]} -gt 0 ]; then
-            "$bin" "${limits[@]}" "${kept[@]}" || return 1
+            "$bin" "${limits[@]}" -artifact_prefix="$found/crashes/" "${kept[@]}" || return 1
         fi
-        "$bin" "${limits[@]}" "${words[@]}" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
-            -artifact_prefix="$found/crashes/" "$found/corpus" "${seeds[@]}"
+        "$bin" "${limits[@]}" "${words[@]}" "${mode[@]}" -max_total_time="$seconds" -max_len=65536 \
+            -print_final_stats=1 -artifact_prefix="$found/crashes/" "$found/corpus" "${seeds[@]}"
     } >"$log" 2>&1
 }
 
@@ -97,11 +101,15 @@ wait_one() {
     local pid=${pids[0]} name=${names[0]}
     pids=("${pids[@]:1}") names=("${names[@]:1}")
     local log="$build/findings/$name.log"
-    if wait "$pid"; then
-        echo "fuzz $name: ok, $(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1) runs"
+    local ok=1 runs kept
+    wait "$pid" || ok=0
+    runs=$(grep -aoE '^#[0-9]+' "$log" | tail -n1 | tr -d '#')
+    kept=$(find "$build/findings/$name/crashes" -type f | wc -l)
+    if [ $ok -eq 1 ] && [ "$kept" -eq 0 ]; then
+        echo "fuzz $name: ok, ${runs:-0} runs"
     else
         status=1
-        echo "fuzz $name: FAILED (log: $log, inputs: $build/findings/$name/crashes/)"
+        echo "fuzz $name: FAILED after ${runs:-0} runs (log: $log, $kept inputs in $build/findings/$name/crashes/)"
         grep -m5 -E "ERROR|runtime error|Test unit written|SUMMARY" "$log" | sed 's/^/    /' || true
     fi
 }
