@@ -25,8 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ExitStatus.h"
 #include "engine/Store.h"
+#include "engine/render/Png.h"
 
 namespace {
 
@@ -57,6 +60,42 @@ void HoldDataFolder(const fs::path& data) {
     static engine::DataFolderLock held;
     std::string why;
     held.Acquire(data, why);
+}
+
+using Prepare = std::function<void(const fs::path& dir, const fs::path& data)>;
+
+// A copy of the shipped assets in {dir}/assets, changed before the run.
+Prepare Assets(std::function<void(const fs::path& assets)> change) {
+    return [change](const fs::path& dir, const fs::path&) {
+        fs::copy(MEMODRAW_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+        change(dir / "assets");
+    };
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Overwrites 4 bytes of a file, big-endian, at offset (or just before the first occurrence of a tag).
+void PatchWord(const fs::path& file, uint32_t value, long offset, const char* beforeTag = nullptr) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (beforeTag) {
+        std::stringstream bytes;
+        bytes << f.rdbuf();
+        offset = long(bytes.str().find(beforeTag)) - 4;
+    }
+    const char word[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    f.seekp(offset);
+    f.write(word, 4);
+}
+
+// Sets a field of the first piece of the shipped first level.
+Prepare SunPiece(const char* field, nlohmann::json value) {
+    return Assets([field, value](const fs::path& assets) {
+        nlohmann::json level = nlohmann::json::parse(std::ifstream(assets / "data" / "level_sun.json"));
+        level["m_Pieces"][0][field] = value;
+        WriteText(assets / "data" / "level_sun.json", level.dump(2));
+    });
 }
 
 const HostileInput c_HostileInputs[] = {
@@ -332,6 +371,68 @@ const HostileInput c_HostileInputs[] = {
      .args = {"--dump-store"},
      .message = "GAMES_PLAYED\tint\t",
      .prepare = [](const fs::path&, const fs::path& data) { HoldDataFolder(data); }},
+    // Asset folders: play is refused at start-up, --validate reports the same line.
+    {.what = "a missing control image",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "m_Pieces[0] (row 0, column 0): control image \"sun_0_0\" not found (images/sun_0_0.png)",
+     .prepare = Assets([](const fs::path& a) { fs::remove(a / "images" / "sun_0_0.png"); })},
+    {.what = "a control image that is text",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "control image \"sun_0_0\" (images/sun_0_0.png) cannot be used: not a PNG file",
+     .prepare = Assets([](const fs::path& a) { WriteText(a / "images" / "sun_0_0.png", "Catalogue OK"); })},
+    {.what = "a control image that is text, validated",
+     .args = {"--assets", "{dir}/assets", "--validate"},
+     .status = c_ExitCheckFailed,
+     .message = "control image \"sun_0_0\" (images/sun_0_0.png) cannot be used: not a PNG file",
+     .prepare = Assets([](const fs::path& a) { WriteText(a / "images" / "sun_0_0.png", "Catalogue OK"); })},
+    {.what = "a control image without a shape",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "control image \"sun_0_0\" (images/sun_0_0.png) has no shape pixel",
+     .prepare = Assets([](const fs::path& a) {
+         const std::vector<uint8_t> clear(512 * 512 * 4, 0);
+         engine::WritePng((a / "images" / "sun_0_0.png").string(), 512, 512, clear.data());
+     })},
+    {.what = "a control image whose header claims 8000 x 8000",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "the image is 8000 x 8000 pixels; each side must be 1 to 4096",
+     .prepare = Assets([](const fs::path& a) {
+         PatchWord(a / "images" / "sun_0_0.png", 8000, 16);
+         PatchWord(a / "images" / "sun_0_0.png", 8000, 20);
+     })},
+    {.what = "a control image whose data claims 1 GB",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "chunk IDAT claims 1170000000 bytes, but only",
+     .prepare =
+         Assets([](const fs::path& a) { PatchWord(a / "images" / "sun_0_0.png", 1170000000, 0, "IDAT"); })},
+    {.what = "a zoning of four patterns",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "data/zoning_sun.json: level 1 (level_sun): m_Patterns: holds 4 patterns, but a round has 3",
+     .prepare = Assets([](const fs::path& a) {
+         WriteText(a / "data" / "zoning_sun.json",
+                   R"({"m_Patterns": [{"m_PatternName": "dots"}, {"m_PatternName": "dots"},
+                                      {"m_PatternName": "dots"}, {"m_PatternName": "dots"}]})");
+     })},
+    {.what = "a negative memorising time",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "m_Pieces[0].m_MemorizeTime: -1 is outside 0 to 60 seconds",
+     .prepare = SunPiece("m_MemorizeTime", -1)},
+    {.what = "an endless memorising time",
+     .args = {"--assets", "{dir}/assets", "--scene", "1", "--level", "1"},
+     .status = c_ExitContentFault,
+     .message = "m_Pieces[0].m_MemorizeTime: 2147483647 is outside 0 to 60 seconds",
+     .prepare = SunPiece("m_MemorizeTime", 2147483647)},
+    {.what = "an ink limit of 3e38",
+     .args = {"--assets", "{dir}/assets"},
+     .status = c_ExitContentFault,
+     .message = "m_Pieces[0].m_ScratchLimit: 3e+38 is above 100",
+     .prepare = SunPiece("m_ScratchLimit", 3e38)},
 };
 
 std::string Expand(std::string text, const std::map<std::string, std::string>& names) {
