@@ -80,12 +80,12 @@ TEST_F(MenuPieceGridTest, ThePageShowsTheLevelsNameAndItsPanelFitsTheGrid) {
     m_Page->m_Panel = panel;
     m_Page->m_PanelMargin = {80, 60};
     Open(1);
-    EXPECT_EQ(m_Page->m_Title->text(), "Level_tall");
+    EXPECT_EQ(m_Page->m_Title->text(), "Tall");
     EXPECT_EQ(panel->Size(), (engine::Vec2{760, 1020})); // the 600 x 900 grid and its border
     Close();
     EXPECT_EQ(panel->Size(), (engine::Vec2{960, 1440}));
     Open(2);
-    EXPECT_EQ(m_Page->m_Title->text(), "Level_small");
+    EXPECT_EQ(m_Page->m_Title->text(), "Small");
     EXPECT_EQ(panel->Size(), (engine::Vec2{760, 420})); // 600 x 300
 }
 
