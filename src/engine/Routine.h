@@ -11,8 +11,10 @@
 // step of later frames (docs/engine.md). A routine ends when it returns, when it is stopped, when its
 // component is destroyed, or when the component's object is deactivated. Write routines as member
 // functions (or free functions) taking their inputs by value: a lambda's captures die with the lambda.
+// WaitUntil below says how to wait on a condition that owns its captures.
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Coroutine.h"
@@ -81,9 +83,26 @@ struct WaitForSeconds : WaitBase {
     explicit WaitForSeconds(float s) : seconds(s) {}
     void await_suspend(Routine::Handle h) const;
 };
+// Waits until a condition holds, checked in the routine step of each frame. The routine keeps its own copy
+// of the condition while it waits and lets go of it when the wait ends.
+//
+// A condition that owns what it captures (a shared_ptr, a string) is named before the wait:
+//     auto done = [op] { return op->IsDone(); };
+//     co_await engine::WaitUntil(done);
+// g++ 12 destroys a closure that is a temporary inside a co_await expression twice, so its captures are
+// released once too often; such a temporary is refused here at compile time. A condition that owns nothing
+// (it captures pointers, numbers, handles) may be written in place. F below is as deduced for a forwarding
+// reference: X& for an lvalue, X for a temporary.
+template <class F>
+concept WaitCondition = std::is_invocable_r_v<bool, F&> &&
+    (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<F>);
+template <class F>
+concept OwningTemporary = !std::is_lvalue_reference_v<F> && !std::is_trivially_destructible_v<F>;
+
 struct WaitUntil {
     std::function<bool()> condition;
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    template <WaitCondition F> explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {}
+    template <OwningTemporary F> WaitUntil(F&&) = delete; // name it first (see above)
     bool await_ready() const { return condition(); }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}

@@ -71,6 +71,7 @@ void Resume(RoutineState* r) {
     s.currentRoutine = r;
     r->running = true;
     r->wait = WaitKind::None;
+    r->condition = nullptr; // what the last wait's condition owns goes when that wait ends
     r->handle.resume();
     r->running = false;
     s.currentRoutine = prev;

@@ -2,6 +2,7 @@
 // their component or its object's activity.
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "engine/EngineFixture.h"
 #include "engine/Log.h"
@@ -59,6 +60,21 @@ Routine NoteAfterSeconds(float seconds, long long* resumedFrame) {
 Routine NoteWhen(const bool* flag, long long* resumedFrame) {
     co_await WaitUntil([flag] { return *flag; });
     *resumedFrame = Time::frameCount();
+}
+
+// Something a condition owns a share of, as a review request is owned by the wait on it.
+struct Ticket {
+    bool done = false;
+};
+
+// Three waits in a row, each on a condition that owns its ticket.
+Routine WaitForEach(std::vector<std::shared_ptr<Ticket>> tickets, int* passed) {
+    for (const std::shared_ptr<Ticket>& t : tickets) {
+        auto ticketDone = [ticket = t] { return ticket->done; };
+        co_await WaitUntil(ticketDone);
+        ++*passed;
+    }
+    co_await WaitForFrame();
 }
 
 } // namespace
@@ -160,6 +176,61 @@ TEST_F(Routines, ConditionWaitResumesInTheRoutineStepOnceTheConditionHolds) {
     flag = true;
     Frame();
     EXPECT_EQ(resumed, 5);
+}
+
+TEST_F(Routines, ConditionsThatOwnTheirCapturesAreReleasedOnceEachWhenTheirWaitEnds) {
+    Probe* a = nullptr;
+    BootWith([&] { a = Probed("A"); });
+    std::vector<std::shared_ptr<Ticket>> tickets;
+    for (int i = 0; i < 3; ++i)
+        tickets.push_back(std::make_shared<Ticket>());
+    const std::vector<std::weak_ptr<Ticket>> watch(tickets.begin(), tickets.end());
+    // An owning closure as a temporary of a co_await is refused (g++ 12 would destroy it twice); a named one,
+    // a closure that owns nothing and a plain function pointer are taken.
+    {
+        auto owning = [t = tickets[0]] { return t->done; };
+        const Ticket* first = tickets[0].get();
+        auto plain = [first] { return first->done; };
+        static_assert(!std::is_constructible_v<WaitUntil, decltype(owning)>);
+        static_assert(std::is_constructible_v<WaitUntil, decltype(owning)&>);
+        static_assert(std::is_constructible_v<WaitUntil, const decltype(owning)&>);
+        static_assert(std::is_constructible_v<WaitUntil, decltype(plain)>);
+        static_assert(std::is_constructible_v<WaitUntil, bool (*)()>);
+    }
+
+    int passed = 0;
+    RoutineHandle h = a->StartRoutine(WaitForEach(tickets, &passed));
+    tickets.clear(); // the routine's copies are all that is left
+
+    for (int i = 0; i < 3; ++i) {
+        Frames(2);
+        EXPECT_EQ(passed, i);
+        ASSERT_FALSE(watch[i].expired());
+        watch[i].lock()->done = true;
+        Frame();
+        EXPECT_EQ(passed, i + 1);
+        EXPECT_EQ(watch[i].use_count(), 1)
+            << "after wait " << i << " only the routine's argument holds the ticket";
+    }
+    Frames(2);
+    EXPECT_FALSE(h.IsRunning());
+    for (const auto& w : watch)
+        EXPECT_TRUE(w.expired());
+}
+
+TEST_F(Routines, AStoppedConditionWaitReleasesWhatItsConditionOwns) {
+    Probe* a = nullptr;
+    BootWith([&] { a = Probed("A"); });
+    auto ticket = std::make_shared<Ticket>();
+    std::weak_ptr<Ticket> watch = ticket;
+    int passed = 0;
+    RoutineHandle h = a->StartRoutine(WaitForEach({ticket}, &passed));
+    ticket.reset();
+    Frame();
+    a->StopRoutine(h);
+    Frame();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(passed, 0);
 }
 
 TEST_F(Routines, StoppingByHandleEndsThatRoutineOnly) {

@@ -39,11 +39,13 @@ void InAppReview::Show() {
 engine::Routine InAppReview::RequestReview() {
     EnsureClient(); // Show may come before the first frame has started this component
     std::shared_ptr<ReviewOperation> request = m_ReviewManager->RequestReviewFlow();
-    co_await engine::WaitUntil([request] { return request->IsDone(); });
+    auto requested = [request] { return request->IsDone(); };
+    co_await engine::WaitUntil(requested);
     if (request->Error() != ReviewErrorCode::NoError) co_return;
 
     std::shared_ptr<ReviewOperation> launch = m_ReviewManager->LaunchReviewFlow(request->Result());
-    co_await engine::WaitUntil([launch] { return launch->IsDone(); });
+    auto launched = [launch] { return launch->IsDone(); };
+    co_await engine::WaitUntil(launched);
     if (launch->Error() != ReviewErrorCode::NoError) co_return;
     SetHasUserReviewed(true);
 }
