@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/render/Font.h"
 #include "engine/render/Png.h"
 
 namespace engine {
@@ -119,6 +120,11 @@ std::shared_ptr<const nlohmann::json> Resources::LoadSettings(const std::string&
     auto j = ReadJson(PathOf("settings", name, ".json"));
     if (j) c.settings[name] = j;
     return j;
+}
+
+std::shared_ptr<Font> Resources::LoadFont(const std::string& name) {
+    if (!IsValidName(name)) return nullptr;
+    return Font::Load(PathOf("fonts", name, ".ttf").string());
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& name) {

@@ -4,7 +4,7 @@
 // A name that finds nothing gives an empty result and no error. Loaded resources are kept for the process.
 //
 // Folders: data/NAME.json, settings/NAME.json, images/NAME.png (+ optional images/NAME.json with "rect" and
-// "border"), templates/NAME.json, particles/NAME.json. docs/content.md describes the formats.
+// "border"), templates/NAME.json, particles/NAME.json, fonts/NAME.ttf. docs/content.md describes the formats.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class Component;
+class Font;
 
 class Resources {
   public:
@@ -33,6 +34,8 @@ class Resources {
     static GameObject* LoadTemplate(const std::string& name);
     // A particle template: an object template whose root carries a particle system.
     static GameObject* LoadParticles(const std::string& name);
+    // A TrueType font, fonts/NAME.ttf (the game ships its own, so no system font path is read).
+    static std::shared_ptr<Font> LoadFont(const std::string& name);
 
     // Templates made in code (the game's own component types); found before templates/NAME.json.
     static void RegisterTemplate(const std::string& name, std::function<void(GameObject& root)> build);

@@ -2,6 +2,7 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 
 #include <stb_truetype.h>
 
@@ -71,6 +72,10 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     }
     s_Fonts[path] = font;
     return font;
+}
+
+std::shared_ptr<Font> Font::Default() {
+    return Resources::LoadFont(c_DefaultName);
 }
 
 Font::Font(std::vector<uint8_t> data) : m_Data(std::move(data)), m_Info(std::make_unique<stbtt_fontinfo>()) {}

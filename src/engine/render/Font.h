@@ -16,8 +16,8 @@ namespace engine {
 
 class Font {
   public:
-    // Debian's fonts-dejavu-core.
-    static constexpr const char* c_DefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // The font resource (assets/fonts/) used where a text names none.
+    static constexpr const char* c_DefaultName = "DejaVuSans-Bold";
     // The cache starts afresh past this many glyph bitmaps (sizes that animate would grow it forever).
     static constexpr size_t c_MaxCachedGlyphs = 4096;
 
@@ -39,7 +39,7 @@ class Font {
 
     // The font at a path, loaded once and shared; empty (with an error in the log) when it cannot be read.
     static std::shared_ptr<Font> Load(const std::string& path);
-    static std::shared_ptr<Font> Default() { return Load(c_DefaultPath); }
+    static std::shared_ptr<Font> Default();
 
     ~Font();
     Font(const Font&) = delete;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
@@ -457,7 +458,7 @@ void UiRenderer::PopMask(size_t firstPiece, int depth) {
 Font* UiRenderer::FontFor(const std::string& name) {
     if (!name.empty()) {
         auto it = m_Fonts.find(name);
-        if (it == m_Fonts.end()) it = m_Fonts.emplace(name, Font::Load(name)).first; // a failure is kept too
+        if (it == m_Fonts.end()) it = m_Fonts.emplace(name, Resources::LoadFont(name)).first; // a failure is kept too
         if (it->second) return it->second.get();
     }
     if (!m_DefaultFontTried) {

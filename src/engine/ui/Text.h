@@ -15,7 +15,7 @@ class Text : public ComponentT<Text, Graphic> {
 
     int fontSize = 40; // UI units
     TextAlignment alignment = TextAlignment::Center;
-    std::string font; // empty: the default font
+    std::string font; // a font resource name (fonts/NAME.ttf); empty: the default font
 
   private:
     std::string m_Text;
