@@ -156,7 +156,7 @@ const RunnerOption c_RunnerOptions[] = {
     {"--seed", "N", "seed of the random numbers, 0 to 4294967295", c_FrontBoth, SetSeed},
     {"--clock", "YYYY-MM-DDTHH:MM:SS", "local clock at start (advances with game time)", c_FrontBoth, SetClock},
     {"--data-dir", "DIR", "folder of the saved progress (default: per-user data folder)", c_FrontNative, SetDataDir},
-    {"--assets", "DIR", "assets folder (default: the repository's assets)", c_FrontNative, SetAssets},
+    {"--assets", "DIR", "assets folder (default: the one installed beside the program)", c_FrontNative, SetAssets},
     {"--dump-store", nullptr, "print the saved progress, one key a line, and exit", c_FrontNative, SetDumpStore},
     {"--validate", nullptr, "check the level catalogue and its resources, and exit", c_FrontNative, SetValidate},
     {"--dev", nullptr, "development build: test ads, diagnostics", c_FrontBoth, SetDev},

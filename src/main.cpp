@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "AssetsFolder.h"
 #include "GameBoot.h"
 #include "RunnerOptions.h"
 #include "data/CatalogValidator.h"
@@ -22,7 +23,7 @@ const char* c_Usage = "memodraw - draw the shape you remember\n\nUsage: memodraw
 
 int main(int argc, char** argv) {
     RunnerOptions o;
-    o.assets = MEMODRAW_DEFAULT_ASSETS;
+    o.assets = DefaultAssetsFolder();
     std::string err = ParseRunnerOptions(argc, argv, c_FrontNative, o);
     if (!err.empty()) {
         std::cerr << "memodraw: " << err << "\n";
