@@ -3,6 +3,8 @@
 # patterns, the pattern tiles and the UI art.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tool="$(bash tools/content/build-standalone.sh)"
+# The content tool needs only the JSON and image headers, so this works even while the game does not build.
+bash scripts/build.sh --target contenttool >&2
+tool=build/contenttool
 "$tool" --sources tools/content --contact-sheet docs/contact-sheet.png --quiet "$@"
 echo "docs/contact-sheet.png"

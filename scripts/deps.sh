@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when something is missing.
 set -euo pipefail
+# clang and its runtimes for the sanitizer and fuzz builds, dpkg-dev for the .deb package.
 pkgs=(cmake g++ make pkg-config nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libsdl2-dev libpixman-1-dev fonts-dejavu-core)
+      libbenchmark-dev libsdl2-dev libpixman-1-dev clang libclang-rt-14-dev dpkg-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

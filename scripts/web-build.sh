@@ -16,7 +16,7 @@ BUILD_TYPE=Release
 [ "${1:-}" = "--debug" ] && BUILD_TYPE=Debug
 
 # Packages: emscripten links with Debian's acorn; the headers come from the host's header-only packages.
-pkgs=(emscripten node-acorn cmake libstb-dev nlohmann-json3-dev fonts-dejavu-core python3)
+pkgs=(emscripten node-acorn cmake libstb-dev nlohmann-json3-dev python3)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -41,10 +41,9 @@ cmake --build "$OUT/wasm" --target memodraw memodraw-nosimd -j"$(nproc)" >"$OUT/
 grep -E "warning:" "$OUT/build.log" | sort -u | head -20 || true
 for f in memodraw.js memodraw.wasm memodraw-nosimd.js memodraw-nosimd.wasm; do cp "$OUT/wasm/$f" "$SITE/$f"; done
 
-# Content, and the font the renderer reads from the same path as on Debian.
-FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+# Content (the font among it, in assets/fonts).
 (cd "$SITE" && python3 /usr/share/emscripten/tools/file_packager.py memodraw.data \
-    --preload "$ROOT/assets@/assets" "$FONT@$FONT" --js-output=memodraw.data.js) >"$OUT/package.log" 2>&1 ||
+    --preload "$ROOT/assets@/assets" --js-output=memodraw.data.js) >"$OUT/package.log" 2>&1 ||
     { cat "$OUT/package.log"; exit 1; }
 
 cp web/index.html web/shell.js web/manifest.webmanifest "$SITE/"
