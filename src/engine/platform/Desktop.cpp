@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/FrontEnd.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/World.h"
@@ -46,23 +47,13 @@ int RunDesktop(const RunConfig& config) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
     std::vector<uint8_t> frame(size_t(sw) * size_t(sh) * 4, 0);
-    PointerState pointer;
+    FrontEndLoop loop;
     SDL_FingerID finger = 0;
-    bool fingerDown = false, running = true, paused = false;
-    // A press and a release that arrive between two frames are kept apart: the press is seen in one frame,
-    // the release in the next, so that a quick click still clicks.
-    bool pressedThisFrame = false, releaseAfterFrame = false;
-    auto press = [&] {
-        pointer.held = true;
-        pressedThisFrame = true;
+    bool fingerDown = false, running = true;
+    auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
-    auto release = [&] {
-        if (pressedThisFrame)
-            releaseAfterFrame = true;
-        else
-            pointer.held = false;
-    };
-    auto last = std::chrono::steady_clock::now();
+    loop.Start(seconds());
 
     auto windowToScreen = [&](float wx, float wy) {
         int ww = 0, wh = 0; // mouse and finger positions come in window (logical) units
@@ -70,7 +61,7 @@ int RunDesktop(const RunConfig& config) {
         Letterbox box = Letterbox::Fit(float(ww), float(wh), sw, sh);
         float sx = 0, sy = 0;
         box.ToScreen(wx, wy, sx, sy);
-        pointer.position = {sx, sy};
+        return Vec2{sx, sy};
     };
 
     while (running && !Application::IsQuitRequested()) {
@@ -83,32 +74,27 @@ int RunDesktop(const RunConfig& config) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    paused = true;
-                    Application::SetPaused(true);
+                    loop.SetPaused(true, seconds());
+                    fingerDown = false;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    if (paused) {
-                        paused = false;
-                        Application::SetPaused(false);
-                        last = std::chrono::steady_clock::now(); // the clock stood still while paused
-                    }
+                    loop.SetPaused(false, seconds());
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    windowToScreen(float(e.button.x), float(e.button.y));
                     EventSystem::SetPointerIsMouse(true);
-                    press();
+                    loop.pointer.Press(windowToScreen(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                    windowToScreen(float(e.button.x), float(e.button.y));
-                    release();
+                    loop.pointer.Release(windowToScreen(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) windowToScreen(float(e.motion.x), float(e.motion.y));
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    loop.pointer.Move(windowToScreen(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -118,15 +104,17 @@ int RunDesktop(const RunConfig& config) {
                 if (e.type != SDL_FINGERDOWN && (!fingerDown || e.tfinger.fingerId != finger)) break;
                 int ww = 0, wh = 0;
                 SDL_GetWindowSize(window, &ww, &wh);
-                windowToScreen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+                const Vec2 at = windowToScreen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
                 if (e.type == SDL_FINGERDOWN) {
                     EventSystem::SetPointerIsMouse(false); // no hover on a touch screen
                     fingerDown = true;
                     finger = e.tfinger.fingerId;
-                    press();
+                    loop.pointer.Press(at);
                 } else if (e.type == SDL_FINGERUP) {
                     fingerDown = false;
-                    release();
+                    loop.pointer.Release(at);
+                } else {
+                    loop.pointer.Move(at);
                 }
                 break;
             }
@@ -134,20 +122,11 @@ int RunDesktop(const RunConfig& config) {
                 break;
             }
         }
-        if (paused) {
+        if (loop.Paused()) {
             SDL_WaitEventTimeout(nullptr, 100); // sleep until something happens; no busy wait
             continue;
         }
-        auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        if (dt > 0.1f) dt = 0.1f; // a long stall must not jump the game ahead
-        World::Frame(dt, pointer);
-        pressedThisFrame = false;
-        if (releaseAfterFrame) {
-            releaseAfterFrame = false;
-            pointer.held = false;
-        }
+        loop.Frame(seconds());
         if (GetDrawFrame()) GetDrawFrame()(frame, sw, sh);
         // The framebuffer is bottom row first; SDL wants the top row first.
         void* pixels = nullptr;

@@ -13,24 +13,12 @@
 namespace engine::platform {
 
 namespace {
-DrawFrame& Draw() {
-    static DrawFrame d;
-    return d;
-}
-
 bool Screenshot(const std::string& path, int w, int h, std::string& error) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
-    if (Draw()) Draw()(rgba, w, h);
+    if (const DrawFrame& draw = GetDrawFrame()) draw(rgba, w, h);
     return WritePng(path, w, h, rgba.data(), error);
 }
 } // namespace
-
-void SetDrawFrame(DrawFrame draw) {
-    Draw() = std::move(draw);
-}
-const DrawFrame& GetDrawFrame() {
-    return Draw();
-}
 
 int RunHeadless(const RunConfig& config) {
     int status = c_ExitSuccess;

@@ -17,7 +17,8 @@ struct RunConfig {
 };
 
 // Draws the current frame into an RGBA8 framebuffer (bottom row first) of the screen's size.
-// Set by the game's start-up once a renderer exists; empty means nothing is drawn.
+// Set by the game's start-up once a renderer exists; empty means nothing is drawn. Defined in the engine
+// (FrontEnd.cpp), so that the engine library links without a front end.
 using DrawFrame = std::function<void(std::vector<uint8_t>& rgba, int width, int height)>;
 void SetDrawFrame(DrawFrame draw);
 const DrawFrame& GetDrawFrame();

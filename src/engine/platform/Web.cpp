@@ -10,8 +10,7 @@
 // - A hidden page pauses the app (OnApplicationPause(true)) and its clock; showing it resumes both.
 // - The store lives in localStorage (WebStoreBackend); the haptic pop is navigator.vibrate.
 //
-// The page's address may carry the runner's options as a query: ?seed=3&clock=2024-01-02T10:00:00&dev=1
-// &scene=1&level=1&piece=0,0 and the ads stand-in's ads-fill, ads-latency, ... (see memodraw --help).
+// The game's start-up (main, the options from the page's address) is src/WebMain.cpp.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "GameBoot.h"
-#include "ads/AdsStartup.h"
+#include "engine/FrontEnd.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Store.h"
@@ -32,10 +30,9 @@
 #include "engine/World.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/WebStoreBackend.h"
+#include "engine/platform/Web.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
-#include "services/haptics/WebVibration.h"
 
 // clang-format off
 EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y), {
@@ -72,6 +69,8 @@ EM_JS(void, memodraw_page_event, (const char* name, int a, int b), {
 namespace {
 
 using namespace engine;
+using platform::FrontEndLoop;
+using platform::InputLatch;
 using platform::Letterbox;
 
 constexpr const char* c_Canvas = "#canvas";
@@ -87,15 +86,10 @@ struct WebState {
     double scale = 1; // backing pixels per CSS pixel
     Letterbox box;    // the game area in backing pixels
 
-    // The pointer as the page reported it, and what the next frame sees.
-    PointerState pointer;
-    bool pressUnseen = false;       // went down since the last frame
-    bool releaseAfterFrame = false; // released before any frame saw the press
+    FrontEndLoop loop; // the pointer as the page reported it, the clock, the pause
 
     std::vector<uint8_t> frame;   // bottom row first, as the renderer draws
     std::vector<uint8_t> flipped; // top row first, as the canvas wants
-    double lastTime = 0;
-    bool paused = false;
     long long frames = 0;
 } g;
 
@@ -130,22 +124,19 @@ bool UpdateCanvasSize() {
     return true;
 }
 
-void SetPointer(double cssX, double cssY) {
+Vec2 ToScreen(double cssX, double cssY) {
     float sx = 0, sy = 0;
     g.box.ToScreen(float(cssX * g.scale), float(cssY * g.scale), sx, sy);
-    g.pointer.position = {sx, sy};
+    return {sx, sy};
+}
+
+double NowSeconds() {
+    return emscripten_get_now() / 1000.0;
 }
 
 void OnVisibility(bool hidden) {
-    if (hidden == g.paused) return;
-    g.paused = hidden;
-    Application::SetPaused(hidden);
-    if (hidden) {
-        // A press cut short by the page going away must not stay held.
-        g.pointer.held = false;
-        g.pressUnseen = g.releaseAfterFrame = false;
-    }
-    g.lastTime = emscripten_get_now(); // the clock stood still while hidden
+    // A press cut short by the page going away does not stay held.
+    if (!g.loop.SetPaused(hidden, NowSeconds())) return;
     memodraw_page_event(hidden ? "paused" : "resumed", 0, 0);
 }
 
@@ -166,22 +157,12 @@ void Present() {
 }
 
 void Frame() {
-    const double now = emscripten_get_now();
-    float dt = float((now - g.lastTime) / 1000.0);
-    g.lastTime = now;
-    if (g.paused) return;
-    if (!(dt > 0)) dt = 1.f / 60.f;
-    if (dt > 0.1f) dt = 0.1f; // a long stall must not jump the game ahead
-    UpdateCanvasSize();
-
-    PointerState p = g.pointer;
-    if (g.releaseAfterFrame) p.held = true; // the press and its release came within one frame
-    g.pressUnseen = false;
-    World::Frame(dt, p);
-    if (g.releaseAfterFrame) {
-        g.releaseAfterFrame = false;
-        g.pointer.held = false; // released in the next frame
+    if (g.loop.Paused()) {
+        g.loop.Frame(NowSeconds()); // keeps the clock's reference; runs nothing
+        return;
     }
+    UpdateCanvasSize();
+    g.loop.Frame(NowSeconds());
     Present();
     if (++g.frames == 1) memodraw_page_event("started", Screen::width(), Screen::height());
     if (Application::IsQuitRequested()) {
@@ -191,59 +172,26 @@ void Frame() {
     }
 }
 
-// Reads the runner's options from the page's query; returns an error for the console, empty when fine.
-std::string ParseOptions(int argc, char** argv, GameBootOptions& o) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
-        char* end = nullptr;
-        if (name == "--seed") {
-            o.seed = std::strtoll(value.c_str(), &end, 10);
-            if (!end || *end || value.empty()) return "seed needs a number";
-        } else if (name == "--clock") {
-            LocalDateTime t;
-            if (!LocalDateTime::Parse(value, t)) return "clock needs YYYY-MM-DDTHH:MM:SS";
-            o.clock = value;
-        } else if (name == "--dev") {
-            o.dev = value != "0" && value != "false";
-        } else if (name == "--scene") {
-            if (value != "0" && value != "1") return "scene needs 0 or 1";
-            o.firstScene = value == "1" ? 1 : 0;
-        } else if (name == "--level") {
-            o.game.level = int(std::strtol(value.c_str(), &end, 10));
-            if (!end || *end || value.empty()) return "level needs a level ID";
-        } else if (name == "--piece") {
-            int r = 0, c = 0;
-            char comma = 0;
-            if (std::sscanf(value.c_str(), "%d%c%d", &r, &comma, &c) != 3 || comma != ',')
-                return "piece needs ROW,COL";
-            o.game.pieceRow = r;
-            o.game.pieceColumn = c;
-            o.game.hasPiece = true;
-        } else if (IsAdsOption(name)) {
-            if (!ParseAdsOption(name, value)) return name.substr(2) + " has no valid value";
-        } else {
-            return "unknown option " + name.substr(2);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
-// The frame source (the renderer's Install sets it); the native runner has these in its headless front end.
 namespace engine::platform {
-namespace {
-DrawFrame& Draw() {
-    static DrawFrame d;
-    return d;
+
+void WebPrepareCanvas() {
+    UpdateCanvasSize();
 }
-} // namespace
-void SetDrawFrame(DrawFrame draw) {
-    Draw() = std::move(draw);
+
+void WebPageEvent(const char* name, int a, int b) {
+    memodraw_page_event(name, a, b);
 }
-const DrawFrame& GetDrawFrame() {
-    return Draw();
+
+void WebRunMainLoop() {
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+    g.loop.Start(NowSeconds());
+    EmscriptenVisibilityChangeEvent vis;
+    if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS && vis.hidden) OnVisibility(true);
+    emscripten_set_main_loop(Frame, 0, 0);
 }
+
 } // namespace engine::platform
 
 extern "C" {
@@ -251,26 +199,21 @@ extern "C" {
 // The page's pointer glue. kind: 0 press, 1 move, 2 release, 3 cancel; x, y: CSS pixels from the canvas's
 // top-left corner; mouse: 1 for a mouse (which hovers), 0 for a finger or a pen.
 EMSCRIPTEN_KEEPALIVE void memodraw_web_pointer(int kind, double x, double y, int mouse) {
+    InputLatch& pointer = g.loop.pointer;
     switch (kind) {
     case 0:
-        if (g.pointer.held) return; // one pointer at a time
+        if (pointer.Held()) return; // one pointer at a time
         EventSystem::SetPointerIsMouse(mouse != 0);
-        SetPointer(x, y);
-        g.pointer.held = true;
-        g.pressUnseen = true;
-        g.releaseAfterFrame = false;
+        pointer.Press(ToScreen(x, y));
         break;
     case 1:
-        SetPointer(x, y);
+        pointer.Move(ToScreen(x, y));
         break;
     case 2:
-    case 3:
-        if (!g.pointer.held) return;
-        if (kind == 2) SetPointer(x, y);
-        if (g.pressUnseen)
-            g.releaseAfterFrame = true; // let one frame see the press first
-        else
-            g.pointer.held = false;
+        pointer.Release(ToScreen(x, y));
+        break;
+    case 3: // the browser took the gesture over: a release where the pointer was
+        pointer.Release(pointer.Position());
         break;
     default:
         break;
@@ -305,49 +248,4 @@ EMSCRIPTEN_KEEPALIVE char* memodraw_web_text(const char* name) {
     std::memcpy(out, label->text().c_str(), label->text().size() + 1);
     return out;
 }
-}
-
-int main(int argc, char** argv) {
-    // Information lines to the console's log, errors to its error stream (where the page's tests look).
-    Log::SetSink([](bool isError, const std::string& line) {
-        emscripten_log(isError ? EM_LOG_ERROR : EM_LOG_CONSOLE, "%s", line.c_str());
-    });
-    // A store that cannot be written (private mode, a full quota) says so once; the game goes on with its
-    // progress in memory, and every later save would only repeat the same line.
-    Store::SetLogSink([](bool isError, const std::string& line) {
-        static bool s_Reported = false;
-        if (!isError) return Log::Info(line);
-        if (line.rfind("[Store] ", 0) == 0) {
-            if (s_Reported && line.rfind("[Store] save failed", 0) == 0) return;
-            if (!s_Reported) {
-                s_Reported = true;
-                return Log::Error(line + " (progress is kept for this visit only)");
-            }
-        }
-        Log::Error(line);
-    });
-
-    GameBootOptions boot;
-    std::string err = ParseOptions(argc, argv, boot);
-    if (!err.empty()) Log::Error("memodraw: " + err + " (ignored)");
-    boot.assets = "/assets";
-    boot.store = std::make_unique<platform::WebStoreBackend>();
-    boot.analyticsDir.clear(); // the analytics stand-in's log would only grow the page's memory
-    boot.renderInFrame = true;
-
-    g.lastTime = emscripten_get_now();
-    UpdateCanvasSize();
-    boot.screenWidth = Screen::width();
-    boot.screenHeight = Screen::height();
-    services::Vibration::SetInstance(std::make_unique<services::WebVibration>());
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
-
-    if (!BootGame(boot)) {
-        memodraw_page_event("failed", 0, 0);
-        return 1;
-    }
-    EmscriptenVisibilityChangeEvent vis;
-    if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS && vis.hidden) OnVisibility(true);
-    emscripten_set_main_loop(Frame, 0, 0);
-    return 0;
 }
