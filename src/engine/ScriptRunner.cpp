@@ -1,12 +1,13 @@
 #include "engine/ScriptRunner.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/ExitStatus.h"
 #include "engine/Object.h"
+#include "engine/OutputFile.h"
+#include "engine/SceneDump.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -23,14 +24,13 @@ bool ReadPoint(const nlohmann::json& j, Vec2& out) {
     return true;
 }
 
-// The one command of a line and the fields it may carry besides its own.
+// The one command of a line and the one field it may carry besides its own.
 struct ScriptCommand {
     const char* name;
-    std::initializer_list<const char*> extra;
+    const char* extra = nullptr;
 };
 constexpr ScriptCommand c_ScriptCommands[] = {
-    {"wait", {}}, {"frames", {}}, {"down", {}},          {"move", {}},
-    {"up", {}},   {"drag", {}},   {"tap", {"optional"}}, {"screenshot", {}},
+    {"wait"}, {"frames"}, {"down"}, {"move"}, {"up"}, {"drag"}, {"tap", "optional"}, {"screenshot"}, {"dump"},
 };
 
 // The command of the line, or an error: exactly one command and no field it does not know.
@@ -43,10 +43,7 @@ std::string FindCommand(const nlohmann::json& j, const ScriptCommand*& out) {
     }
     if (!out) return "unknown command";
     for (const auto& [key, value] : j.items()) {
-        bool known = key == out->name;
-        for (const char* e : out->extra)
-            known = known || key == e;
-        if (!known) return "unknown field \"" + key + "\"";
+        if (key != out->name && !(out->extra && key == out->extra)) return "unknown field \"" + key + "\"";
     }
     return {};
 }
@@ -129,6 +126,14 @@ int ScriptRunner::Run(std::istream& script, const Hooks& hooks, std::string& err
             if (!hooks.screenshot || !hooks.screenshot(path, why)) {
                 error = "script line " + std::to_string(lineNo) + ": cannot write screenshot " + path + ": " +
                         why;
+                return c_ExitOutputFailed;
+            }
+        } else if (name == "dump") {
+            if (!arg.is_string() || arg.get<std::string>().empty()) return bad("\"dump\" needs a file name");
+            const std::string path = arg.get<std::string>();
+            std::string why;
+            if (!WriteOutputFile(path, DumpSceneJson(), why)) {
+                error = "script line " + std::to_string(lineNo) + ": cannot write dump " + path + ": " + why;
                 return c_ExitOutputFailed;
             }
         }
