@@ -23,6 +23,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/EventSystem.h"
+#include "game/GameTestSupport.h"
 #include "services/ads/StandInAds.h"
 
 namespace adstest {
@@ -60,10 +61,7 @@ inline nlohmann::json ConfigJson(int interval = 20, bool shareCooldown = false) 
 class AdsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        World::Shutdown();
-        Time::Reset();
-        Input::Reset();
-        Screen::SetSize(1080, 1920);
+        gametest::ResetGameState();
         m_PreviousRoot = Resources::AssetsRoot();
         m_Dir = std::filesystem::temp_directory_path() / ("memodraw-ads-tests-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_Dir);
@@ -91,13 +89,10 @@ class AdsFixture : public ::testing::Test {
 
     void TearDown() override {
         ResetAdsForTests();
-        World::Shutdown();
-        EventSystem::Reset();
-        Input::Reset();
+        gametest::ResetGameState();
         Log::SetDevelopmentBuild(false);
         Resources::SetAssetsRoot(m_PreviousRoot);
         std::filesystem::remove_all(m_Dir);
-        Time::Reset();
     }
 
     void WriteSettings(const std::string& name, const nlohmann::json& json) {

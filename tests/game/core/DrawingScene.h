@@ -27,6 +27,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game/GameTestSupport.h"
 
 namespace drawing_test {
 
@@ -62,12 +63,7 @@ class DrawingScene {
     static constexpr float c_SmallerScale = 2.0f;    // UI units per pixel of the smaller element's picture
 
     explicit DrawingScene(const DrawingSceneSetup& setup) : m_Setup(setup) {
-        engine::World::Shutdown();
-        engine::Resources::Clear();
-        GameConfig::Reset();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::Screen::SetSize(1080, 1920);
+        gametest::ResetGameState();
         engine::Resources::AddData("GameConfig", {{"m_Threshold3Stars", 0.9},
                                                   {"m_Threshold2Stars", 0.6},
                                                   {"m_Threshold1Star", 0.3},
@@ -84,12 +80,7 @@ class DrawingScene {
         engine::World::Boot(1);
     }
 
-    ~DrawingScene() {
-        engine::World::Shutdown();
-        engine::Resources::Clear();
-        GameConfig::Reset();
-        engine::Input::Reset();
-    }
+    ~DrawingScene() { gametest::ResetGameState(); }
 
     // One frame with the pointer as given.
     void Frame(bool held, Vec2 screen, float dt = c_Dt) {

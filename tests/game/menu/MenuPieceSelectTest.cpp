@@ -56,7 +56,7 @@ class MenuPieceGridTest : public MenuTestWorld {
 };
 
 TEST_F(MenuPieceGridTest, TheGridTakesTheAspectOfThePictureAssembledFromTheThumbnails) {
-    Catalogue({{"level_tall", 1, 2, 3}}, {});
+    Catalogue({{"tall", 1, 2, 3}}, {});
     LaunchPage();
     Open(1);
     EXPECT_EQ(GridSize(), (engine::Vec2{600, 900}));
@@ -71,7 +71,7 @@ TEST_F(MenuPieceGridTest, TheGridTakesTheAspectOfThePictureAssembledFromTheThumb
 }
 
 TEST_F(MenuPieceGridTest, ThePageShowsTheLevelsNameAndItsPanelFitsTheGrid) {
-    Catalogue({{"level_tall", 1, 2, 3}, {"level_small", 2, 2, 1}}, {});
+    Catalogue({{"tall", 1, 2, 3}, {"small", 2, 2, 1}}, {});
     LaunchPage();
     engine::GameObject* title = engine::GameObject::Create("Title", m_Page->gameObject());
     m_Page->m_Title = title->AddComponent<engine::Text>();
@@ -90,7 +90,7 @@ TEST_F(MenuPieceGridTest, ThePageShowsTheLevelsNameAndItsPanelFitsTheGrid) {
 }
 
 TEST_F(MenuPieceGridTest, ThumbnailsAlreadyInTheGridsAspectLeaveItsHeight) {
-    Catalogue({{"level_wide", 1, 2, 3}}, {}, 150, 100); // 300 wide, 300 high
+    Catalogue({{"wide", 1, 2, 3}}, {}, 150, 100); // 300 wide, 300 high
     LaunchPage();
     Open(1);
     EXPECT_EQ(GridSize(), (engine::Vec2{600, 600}));
@@ -98,7 +98,7 @@ TEST_F(MenuPieceGridTest, ThumbnailsAlreadyInTheGridsAspectLeaveItsHeight) {
 }
 
 TEST_F(MenuPieceGridTest, ReopeningForAnotherLevelStartsFromTheDesignedGrid) {
-    Catalogue({{"level_small", 1, 2, 2}, {"level_big", 2, 3, 3}, {"level_tall", 3, 1, 2}}, {});
+    Catalogue({{"small", 1, 2, 2}, {"big", 2, 3, 3}, {"tall", 3, 1, 2}}, {});
     LaunchPage();
     Open(3);
     EXPECT_EQ(GridSize(), (engine::Vec2{600, 1200}));
@@ -121,7 +121,9 @@ TEST_F(MenuPieceGridTest, ReopeningForAnotherLevelStartsFromTheDesignedGrid) {
 
 TEST_F(MenuPieceGridTest, LocksStarsAndTheOnlyTileOfTheTutorial) {
     // 4 stars earned elsewhere; the 2 x 2 level's pieces need 0, 0, 4 and 5.
-    Catalogue({{"level_earned", 1, 2, 2}, {"level_grid", 2, 2, 2, {0, 0, 4, 5}}}, {});
+    Catalogue(
+        {{"earned", 1, 2, 2}, {.name = "grid", .id = 2, .columns = 2, .rows = 2, .prices = {0, 0, 4, 5}}},
+        {});
     Play(1, 0, 0, 0.7f);
     Play(1, 0, 1, 0.7f);
     Play(2, 0, 1, 0.1f); // played, no star
@@ -163,7 +165,7 @@ TEST_F(MenuPieceGridTest, LocksStarsAndTheOnlyTileOfTheTutorial) {
 }
 
 TEST_F(MenuPieceGridTest, ACompletedLevelShowsItsPictureInsteadOfThumbnailsAndCovers) {
-    Catalogue({{"level_done", 1, 2, 1}, {"level_half", 2, 2, 1}}, {});
+    Catalogue({{"done", 1, 2, 1}, {"half", 2, 2, 1}}, {});
     CompleteLevel(1);
     Play(2, 0, 0, 0.9f);
     LaunchPage();
@@ -181,7 +183,7 @@ TEST_F(MenuPieceGridTest, ACompletedLevelShowsItsPictureInsteadOfThumbnailsAndCo
 }
 
 TEST_F(MenuPieceGridTest, AnEmptyPieceIsLoggedAndLeavesTheTileAsItIs) {
-    Catalogue({{"level_grid", 1, 2, 1, {0, 9}}}, {});
+    Catalogue({{.name = "grid", .id = 1, .columns = 2, .rows = 1, .prices = {0, 9}}}, {});
     LaunchPage();
     Open(1);
     PieceItem* tile = Tile(1);

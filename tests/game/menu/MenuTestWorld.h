@@ -28,16 +28,12 @@
 #include "engine/ui/AnimatorController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "game/GameTestSupport.h"
 #include "ui/ExtendedButton.h"
 
 namespace menutest {
 
-struct LevelSpec {
-    std::string asset; // "level_x"; the picture is the part after "level_"
-    int id;
-    int columns, rows;
-    std::vector<int> prices = {}; // stars to unlock per piece (row-major), default 0
-};
+using gametest::TestLevel;
 
 class MenuTestWorld : public ::testing::Test {
   protected:
@@ -49,115 +45,47 @@ class MenuTestWorld : public ::testing::Test {
                      ("memodraw-menu-tests-" + std::to_string(::getpid()) + "-" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_StoreDir);
-        ResetWorld();
+        gametest::ResetGameState();
         engine::Resources::SetAssetsRoot(std::filesystem::temp_directory_path() /
                                          "memodraw-menu-tests-no-assets");
         engine::Store::Open(m_StoreDir);
         TransferData::DeleteAll();
     }
     void TearDown() override {
-        ResetWorld();
+        gametest::ResetGameState();
         engine::Store::Close();
         engine::Resources::SetAssetsRoot(m_PreviousRoot);
         std::filesystem::remove_all(m_StoreDir);
     }
 
-    static void ResetWorld() {
-        engine::World::Shutdown();
-        engine::EventSystem::Reset();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::Resources::Clear();
-        AllLevelsData::Reset();
-        PlayerData::ResetSelection();
-        engine::Screen::SetSize(1080, 1920);
-    }
-
     // The shipped shape of the catalogue in small: two onboarding levels, then regular ones.
-    static std::vector<LevelSpec> DefaultLevels() {
-        return {{"level_sun", 1, 1, 1},
-                {"level_cone", 2, 1, 2},
-                {"level_fish", 3, 2, 1},
-                {"level_car", 4, 3, 2, {0, 0, 1, 2, 3, 4}},
-                {"level_tree", 5, 2, 2, {50, 51, 52, 53}}};
+    static std::vector<TestLevel> DefaultLevels() {
+        return {{"sun", 1, 1, 1},
+                {"cone", 2, 1, 2},
+                {"fish", 3, 2, 1},
+                {.name = "car", .id = 4, .columns = 3, .rows = 2, .prices = {0, 0, 1, 2, 3, 4}},
+                {.name = "tree", .id = 5, .columns = 2, .rows = 2, .prices = {50, 51, 52, 53}}};
     }
 
-    void Catalogue(const std::vector<LevelSpec>& levels = DefaultLevels(),
-                   const std::vector<std::string>& onboarding = {"level_sun", "level_cone"},
-                   float thumbnailW = 100, float thumbnailH = 100) {
+    // The levels, the onboarding (level names) and the size of every thumbnail.
+    void Catalogue(const std::vector<TestLevel>& levels = DefaultLevels(),
+                   const std::vector<std::string>& onboarding = {"sun", "cone"}, float thumbnailW = 100,
+                   float thumbnailH = 100) {
         m_Levels = levels;
-        m_Onboarding = onboarding;
-        m_ThumbnailSize = {thumbnailW, thumbnailH};
+        for (TestLevel& l : m_Levels) {
+            l.thumbnailWidth = int(thumbnailW);
+            l.thumbnailHeight = int(thumbnailH);
+        }
+        m_Config.matchIgnore = 0.1f;
+        m_Config.mistakesIgnore = 0.05f;
+        m_Config.onboarding = onboarding;
         AddResources();
     }
 
     // Resources are dropped with the world; a relaunch puts them back.
     void AddResources() {
-        nlohmann::json names = nlohmann::json::array();
-        for (const LevelSpec& l : m_Levels) {
-            const std::string picture = l.asset.substr(6);
-            nlohmann::json pieces = nlohmann::json::array();
-            for (int i = 0; i < l.columns * l.rows; ++i) {
-                const int price = i < int(l.prices.size()) ? l.prices[size_t(i)] : 0;
-                pieces.push_back({{"m_PieceIndex", {i / l.columns, i % l.columns}},
-                                  {"m_StarsToUnlock", price},
-                                  {"m_MemorizeTime", 3}});
-                AddSprite(picture + "_" + std::to_string(i / l.columns) + "_" +
-                              std::to_string(i % l.columns) + "_thumbnail",
-                          m_ThumbnailSize.x, m_ThumbnailSize.y);
-            }
-            engine::Resources::AddData(l.asset, {{"m_ID", l.id},
-                                                 {"m_ImageName", picture},
-                                                 {"m_ImageSize", {l.columns, l.rows}},
-                                                 {"m_ZoningData", "zoning_a"},
-                                                 {"m_Pieces", pieces}});
-            names.push_back(l.asset);
-            RegisterFinalPicture(picture, 256.0f * float(l.columns), 256.0f * float(l.rows));
-        }
-        engine::Resources::AddData("zoning_a", {{"m_Patterns", {{{"m_PatternName", "waves"}}}}});
-        engine::Resources::AddData("AllLevelsData", {{"m_AllLevels", names}});
-        engine::Resources::AddData("GameConfig", {{"m_Threshold3Stars", 0.85f},
-                                                  {"m_Threshold2Stars", 0.65f},
-                                                  {"m_Threshold1Star", 0.4f},
-                                                  {"m_MatchIgnorePercentage", 0.1f},
-                                                  {"m_MistakesIgnorePercentage", 0.05f},
-                                                  {"m_OnboardingLevels", m_Onboarding}});
-        AddSprite("pattern_hidden", 64, 32);
-    }
-
-    static void AddSprite(const std::string& name, float w, float h) {
-        auto texture = std::make_shared<engine::Texture>(int(w), int(h), name);
-        engine::Resources::AddSprite(name, engine::Sprite::Create(texture, {0, 0, w, h}, name));
-    }
-
-    // A final picture of the given size whose animator enters "Happy" on the "Happy_End" trigger.
-    static void RegisterFinalPicture(const std::string& name, float w, float h) {
-        engine::Resources::RegisterTemplate(name, [w, h](engine::GameObject& root) {
-            root.Rect().sizeDelta = {w, h};
-            root.AddComponent<engine::Image>();
-            auto controller = std::make_shared<engine::AnimatorController>();
-            const int trigger = controller->AddParameter("Happy_End", engine::AnimatorParameterKind::Trigger);
-            engine::AnimatorState idle;
-            idle.name = "Idle";
-            const int idleIndex = controller->AddState(idle);
-            engine::AnimatorState happy;
-            happy.name = "Happy";
-            happy.duration = 100;
-            // Like the shipped pictures, the happy end animates the picture's own scale around 1.
-            engine::AnimationTrack bounce;
-            bounce.property = engine::AnimatedProperty::Scale;
-            bounce.keys = {{0, {1, 1, 0, 0}}, {100, {1, 1, 0, 0}}};
-            happy.tracks.push_back(bounce);
-            const int happyIndex = controller->AddState(happy);
-            controller->SetDefaultState(idleIndex);
-            engine::AnimatorTransition t;
-            t.from = -1;
-            t.to = happyIndex;
-            t.condition = engine::AnimatorTransition::Condition::Trigger;
-            t.parameter = trigger;
-            controller->AddTransition(t);
-            root.AddComponent<engine::Animator>()->SetController(controller);
-        });
+        gametest::PutCatalogue(m_Levels, m_Config);
+        gametest::AddMenuArt(m_Levels);
     }
 
     static LevelData* Level(int id) { return AllLevelsData::Instance()->GetLevelByID(id); }
@@ -170,9 +98,9 @@ class MenuTestWorld : public ::testing::Test {
             Play(levelID, p->PieceIndex().x, p->PieceIndex().y, match);
     }
     void FinishOnboarding() {
-        for (const std::string& asset : m_Onboarding)
-            for (const LevelSpec& l : m_Levels)
-                if (l.asset == asset) CompleteLevel(l.id);
+        for (const std::string& name : m_Config.onboarding)
+            for (const TestLevel& l : m_Levels)
+                if (l.name == name) CompleteLevel(l.id);
     }
 
     // Builds the menu scene (and a stand-in game scene) and runs the first frame.
@@ -186,7 +114,7 @@ class MenuTestWorld : public ::testing::Test {
     }
     // Quits (without leaving the menu scene) and launches again with the same store folder.
     void Relaunch() {
-        ResetWorld();
+        gametest::ResetGameState();
         engine::Store::Close();
         engine::Store::Open(m_StoreDir);
         AddResources();
@@ -238,9 +166,8 @@ class MenuTestWorld : public ::testing::Test {
     engine::PointerState m_Pointer;
     std::filesystem::path m_StoreDir;
     std::filesystem::path m_PreviousRoot;
-    std::vector<LevelSpec> m_Levels;
-    std::vector<std::string> m_Onboarding;
-    engine::Vec2 m_ThumbnailSize{100, 100};
+    std::vector<TestLevel> m_Levels;
+    gametest::TestConfig m_Config;
 };
 
 } // namespace menutest

@@ -35,6 +35,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/EventSystem.h"
+#include "game/GameTestSupport.h"
 #include "services/analytics/AnalyticsSdk.h"
 #include "services/analytics/LocalAnalyticsSdk.h"
 #include "services/review/LocalReviewClient.h"
@@ -46,25 +47,9 @@
 
 namespace roundtest {
 
-// A level of the test catalogue.
-struct TestLevel {
-    std::string name; // asset name, also the picture name
-    int id = 1;
-    int columns = 1, rows = 1;
-    int memorize = 2;
-    float ink = 0;                      // every piece's ink limit
-    std::vector<int> reviewPieces = {}; // array indices of pieces marked for a review
-    int patterns = 1;
-    int thumbnailWidth = 64, thumbnailHeight = 64;
-};
-
-struct TestConfig {
-    float threshold3 = 0.85f, threshold2 = 0.65f, threshold1 = 0.4f;
-    // The match of a drawing with no paint is exactly this (clamped to 1): handy for exact results.
-    float matchIgnore = 0.0f;
-    float mistakesIgnore = 0.0f;
-    std::vector<std::string> onboarding = {};
-};
+using gametest::Picture;
+using gametest::TestConfig;
+using gametest::TestLevel;
 
 class RoundFixture : public ::testing::Test {
   protected:
@@ -72,107 +57,33 @@ class RoundFixture : public ::testing::Test {
     static constexpr int c_Picture = 128;
 
     void SetUp() override {
-        engine::World::Shutdown();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::Resources::Clear();
+        gametest::ResetGameState();
         m_PreviousRoot = engine::Resources::AssetsRoot();
         // Nothing from the shipped content: every resource a round needs is put into memory.
         engine::Resources::SetAssetsRoot(std::filesystem::temp_directory_path() / "memodraw-round-no-assets");
-        AllLevelsData::Reset();
-        AnalyticsHelper::Reset();
         engine::Store::OpenInMemory();
-        PlayerData::ResetSelection();
-        TransferData::DeleteAll();
-        engine::Screen::SetSize(1080, 1920);
         engine::Random::Seed(7);
         m_Dir = std::filesystem::temp_directory_path() /
                 ("memodraw-round-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_Dir);
         services::LocalAnalyticsSdk::SetDataDir(m_Dir);
-        services::AnalyticsSdk::SetInstance(nullptr);
-        services::SocialSdk::SetInstance(nullptr);
-        services::ReviewClient::SetFactory({});
-        services::LocalReviewClient::Reset();
     }
 
     void TearDown() override {
-        engine::World::Shutdown();
-        AnalyticsHelper::Reset();
-        AllLevelsData::Reset();
-        engine::Resources::Clear();
+        gametest::ResetGameState();
         engine::Resources::SetAssetsRoot(m_PreviousRoot);
         engine::Store::Close();
-        PlayerData::ResetSelection();
         services::LocalAnalyticsSdk::SetDataDir({});
-        services::LocalReviewClient::Reset();
         std::filesystem::remove_all(m_Dir);
     }
 
     // ------------------------------------------------------------------------------------------ content
 
-    // A picture of the test size: alpha 255 where shape(x, y) holds (rows bottom-up), 0 elsewhere.
-    static std::shared_ptr<engine::Sprite> Picture(const std::string& name, int w, int h,
-                                                   const std::function<bool(int, int)>& shape) {
-        auto texture = std::make_shared<engine::Texture>(w, h, name);
-        std::vector<engine::Color32> pixels(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                pixels[size_t(x + y * w)] =
-                    shape(x, y) ? engine::Color32{200, 80, 40, 255} : engine::Color32{};
-        texture->SetPixels32(pixels);
-        texture->Apply();
-        return engine::Sprite::Create(texture, {0, 0, float(w), float(h)}, name);
-    }
-    static bool LeftHalf(int x, int) { return x < c_Picture / 2; }
-
-    // Puts the levels and the configuration into memory, in catalogue order.
+    // Puts the levels and the configuration into memory, in catalogue order, with the pictures of a round.
     static void Catalogue(const std::vector<TestLevel>& levels, const TestConfig& config = {}) {
-        nlohmann::json names = nlohmann::json::array();
-        const char* patternNames[3] = {"dots", "waves", "stars"};
-        for (const TestLevel& l : levels) {
-            nlohmann::json patterns = nlohmann::json::array();
-            for (int p = 0; p < l.patterns; ++p)
-                patterns.push_back({{"m_PatternName", patternNames[p]}});
-            engine::Resources::AddData("zoning_" + l.name, {{"m_Patterns", patterns}});
-            nlohmann::json pieces = nlohmann::json::array();
-            for (int i = 0; i < l.columns * l.rows; ++i) {
-                const int r = i / l.columns, c = i % l.columns;
-                const bool review =
-                    std::find(l.reviewPieces.begin(), l.reviewPieces.end(), i) != l.reviewPieces.end();
-                pieces.push_back({{"m_PieceIndex", {r, c}},
-                                  {"m_MemorizeTime", l.memorize},
-                                  {"m_ScratchLimit", l.ink},
-                                  {"m_RequestReview", review}});
-                const std::string piece = l.name + "_" + std::to_string(r) + "_" + std::to_string(c);
-                engine::Resources::AddSprite(piece, Picture(piece, c_Picture, c_Picture, LeftHalf));
-                engine::Resources::AddSprite(piece + "_thumbnail",
-                                             Picture(piece + "_thumbnail", l.thumbnailWidth,
-                                                     l.thumbnailHeight, [](int, int) { return true; }));
-            }
-            engine::Resources::AddData("level_" + l.name, {{"m_ID", l.id},
-                                                           {"m_ImageName", l.name},
-                                                           {"m_ImageSize", {l.columns, l.rows}},
-                                                           {"m_ZoningData", "zoning_" + l.name},
-                                                           {"m_Background", "bg_test"},
-                                                           {"m_Pieces", pieces}});
-            names.push_back("level_" + l.name);
-        }
-        for (const char* p : patternNames)
-            engine::Resources::AddSprite(
-                std::string("pattern_") + p,
-                Picture(std::string("pattern_") + p, 16, 16, [](int, int) { return true; }));
-        nlohmann::json onboarding = nlohmann::json::array();
-        for (const std::string& o : config.onboarding)
-            onboarding.push_back("level_" + o);
-        engine::Resources::AddData("AllLevelsData", {{"m_AllLevels", names}});
-        engine::Resources::AddData("GameConfig", {{"m_Threshold3Stars", config.threshold3},
-                                                  {"m_Threshold2Stars", config.threshold2},
-                                                  {"m_Threshold1Star", config.threshold1},
-                                                  {"m_MatchIgnorePercentage", config.matchIgnore},
-                                                  {"m_MistakesIgnorePercentage", config.mistakesIgnore},
-                                                  {"m_OnboardingLevels", onboarding}});
+        gametest::PutCatalogue(levels, config);
+        gametest::AddRoundPictures(levels, c_Picture);
     }
 
     static LevelData* Level(int id) { return AllLevelsData::Instance()->GetLevelByID(id); }

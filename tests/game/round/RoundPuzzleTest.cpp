@@ -15,20 +15,6 @@ namespace {
 
 class RoundPuzzle : public RoundFixture {
   protected:
-    // The level's final picture: a template with an image and a "Happy_End" trigger into the state "Happy".
-    static void FinalPicture(const std::string& name, float width, float height) {
-        engine::Resources::RegisterTemplate(name, [width, height](engine::GameObject& root) {
-            root.Rect().sizeDelta = {width, height};
-            root.AddComponent<engine::Image>();
-            auto controller = std::make_shared<engine::AnimatorController>();
-            const int trigger = controller->AddParameter("Happy_End", engine::AnimatorParameterKind::Trigger);
-            controller->SetDefaultState(controller->AddState({"Idle", 0, false, {}}));
-            const int happy = controller->AddState({"Happy", 1.6f, false, {}});
-            controller->AddTransition(
-                {-1, happy, engine::AnimatorTransition::Condition::Trigger, trigger, true});
-            root.AddComponent<engine::Animator>()->SetController(controller);
-        });
-    }
     static EndScreenPuzzle* Puzzle() { return engine::FindObjectOfType<EndScreenPuzzle>(true); }
     static EndScreenPieceItem* Tile(int row, int column) {
         engine::GameObject* o = engine::GameObject::Find(GameSceneBuilder::PuzzlePieceName(row, column));
@@ -97,7 +83,7 @@ TEST_F(RoundPuzzle, TheGridTakesThePicturesShapeUpTo800UnitsHigh) {
 
 TEST_F(RoundPuzzle, ANewlyCompletedPieceUncoversItselfAndTheBarFills) {
     Catalogue({{"a", 1, 2, 1, 1}});
-    FinalPicture("a", 512, 256);
+    gametest::RegisterFinalPicture("a", 512, 256);
     Played(1, 0, 1, 0.0f); // played before without a star: not completed
     Boot(1);
     const float shown = PlayToPuzzle(true);
@@ -158,7 +144,7 @@ TEST_F(RoundPuzzle, APieceCompletedBeforeOrNotCompletedDoesNotAnimate) {
 
 TEST_F(RoundPuzzle, CompletingTheLevelFadesTheThumbnailsAndPlaysTheHappyEnd) {
     Catalogue({{"a", 1, 2, 1, 1}});
-    FinalPicture("a", 512, 256);
+    gametest::RegisterFinalPicture("a", 512, 256);
     Played(1, 0, 1, 0.5f);
     Boot(1);
     const float shown = PlayToPuzzle(true);
@@ -176,7 +162,7 @@ TEST_F(RoundPuzzle, CompletingTheLevelFadesTheThumbnailsAndPlaysTheHappyEnd) {
 
 TEST_F(RoundPuzzle, ReplayingACompletedLevelRunsTheFinalSequenceAtOnce) {
     Catalogue({{"a", 1, 2, 1, 1}});
-    FinalPicture("a", 512, 256);
+    gametest::RegisterFinalPicture("a", 512, 256);
     Played(1, 0, 0, 0.5f);
     Played(1, 0, 1, 0.5f);
     Boot(1);

@@ -21,7 +21,7 @@ class UtilsAnalyticsHelper : public ServicesWorld {
     // Level 3 is the third level; its piece at row 1, column 1 of a 3 x 2 grid is matrix position 5 and the
     // 17th piece of the catalogue. Its played-order values were fixed earlier at 2 and 9.
     PieceData* ExamplePiece() {
-        Catalogue({{"level_a", 1, 3, 2}, {"level_b", 2, 3, 2}, {"level_c", 3, 3, 2}});
+        Catalogue({{"a", 1, 3, 2}, {"b", 2, 3, 2}, {"c", 3, 3, 2}});
         PieceData* piece = Piece(2, 4);
         engine::Store::SetInt(piece->PLAYED_ORDER_KEY(), 2);
         engine::Store::SetInt(piece->PLAYED_ORDER_GLOBAL_KEY(), 9);
@@ -101,7 +101,7 @@ TEST_F(UtilsAnalyticsHelper, LevelNumbersHaveAtLeastThreeDigitsAndOthersNone) {
         {0, 100, "Level100", "Level000:ByMatrix:Coord1:Stars3"},
     };
     for (const auto& c : cases) {
-        Catalogue({{"level_x", c.levelId, 1, 1}});
+        Catalogue({{"x", c.levelId, 1, 1}});
         PieceData* piece = Piece(0, 0);
         engine::Store::SetInt(piece->PLAYED_ORDER_GLOBAL_KEY(), c.orderGlobal);
         engine::LogCapture log;
@@ -118,7 +118,7 @@ TEST_F(UtilsAnalyticsHelper, LevelNumbersHaveAtLeastThreeDigitsAndOthersNone) {
 }
 
 TEST_F(UtilsAnalyticsHelper, PlayedOrderIsFixedBeforeTheRoundsMatchIsStored) {
-    Catalogue({{"level_a", 1, 3, 1}, {"level_b", 2, 2, 1}});
+    Catalogue({{"a", 1, 3, 1}, {"b", 2, 2, 1}});
     PlayerData::SetLevelMatch(1, {0, 0}, 1.f); // one piece of another level completed
     PlayerData::SetLevelMatch(2, {0, 0}, 1.f); // and one of this level
     PieceData* piece = Piece(1, 1);
@@ -136,7 +136,7 @@ TEST_F(UtilsAnalyticsHelper, PlayedOrderIsFixedBeforeTheRoundsMatchIsStored) {
 }
 
 TEST_F(UtilsAnalyticsHelper, CallsOutOfOrderOnlyWriteTheirErrorLine) {
-    Catalogue({{"level_a", 1, 1, 1}});
+    Catalogue({{"a", 1, 1, 1}});
     const struct {
         void (*call)();
         const char* error;
@@ -161,7 +161,7 @@ TEST_F(UtilsAnalyticsHelper, CallsOutOfOrderOnlyWriteTheirErrorLine) {
 }
 
 TEST_F(UtilsAnalyticsHelper, SecondStartWhileARoundIsOpenIsIgnored) {
-    Catalogue({{"level_a", 1, 2, 1}});
+    Catalogue({{"a", 1, 2, 1}});
     AnalyticsHelper::LevelStarted(Piece(0, 0));
     const auto before = AnalyticsLines();
     {

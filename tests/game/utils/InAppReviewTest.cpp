@@ -149,7 +149,7 @@ TEST_F(UtilsInAppReviewController, AsksAtTheEndOfDrawingOnlyForMarkedPieces) {
         LocalReviewClient::Reset();
         AllLevelsData::Reset();
         RegisterScenes();
-        Catalogue({{"level_a", 1, 2, 1, {1}}});
+        Catalogue({{.name = "a", .id = 1, .columns = 2, .rows = 1, .reviewPieces = {1}}});
         PlayerData::SetHasReviewed(c.progressReviewed);
         if (c.flagStored) InAppReview::SetHasUserReviewed(true);
         BootWithReviewer();
@@ -168,7 +168,7 @@ TEST_F(UtilsInAppReviewController, AsksAtTheEndOfDrawingOnlyForMarkedPieces) {
 }
 
 TEST_F(UtilsInAppReviewController, LeavesTheControllersEventWhenItsSceneGoes) {
-    Catalogue({{"level_a", 1, 1, 1, {0}}});
+    Catalogue({{.name = "a", .id = 1, .columns = 1, .rows = 1, .reviewPieces = {0}}});
     BootWithReviewer();
     PlayPiece(Piece(0, 0));
     GameController* controller = GameController::Instance();

@@ -19,6 +19,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/EventSystem.h"
+#include "game/GameTestSupport.h"
 #include "services/analytics/AnalyticsSdk.h"
 #include "services/analytics/LocalAnalyticsSdk.h"
 #include "services/review/LocalReviewClient.h"
@@ -31,23 +32,13 @@ namespace servicestest {
 class ServicesWorld : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::World::Shutdown();
-        engine::Time::Reset();
-        engine::Resources::Clear();
-        AllLevelsData::Reset();
-        AnalyticsHelper::Reset();
+        gametest::ResetGameState();
         engine::Store::OpenInMemory();
-        PlayerData::ResetSelection();
-        engine::Screen::SetSize(1080, 1920);
         m_Dir = std::filesystem::temp_directory_path() /
                 ("memodraw-services-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_Dir);
         services::LocalAnalyticsSdk::SetDataDir(m_Dir);
-        services::AnalyticsSdk::SetInstance(nullptr);
-        services::SocialSdk::SetInstance(nullptr);
-        services::ReviewClient::SetFactory({});
-        services::LocalReviewClient::Reset();
         RegisterScenes();
     }
 
@@ -58,13 +49,9 @@ class ServicesWorld : public ::testing::Test {
     }
 
     void TearDown() override {
-        engine::World::Shutdown();
-        AnalyticsHelper::Reset();
-        AllLevelsData::Reset();
-        engine::Resources::Clear();
+        gametest::ResetGameState();
         engine::Store::Close();
         services::LocalAnalyticsSdk::SetDataDir({});
-        services::LocalReviewClient::Reset();
         std::filesystem::remove_all(m_Dir);
     }
 
@@ -101,36 +88,8 @@ class ServicesWorld : public ::testing::Test {
         return lines;
     }
 
-    // A catalogue of levels (name, ID, columns, rows) in this order.
-    struct LevelSpec {
-        std::string name;
-        int id, columns, rows;
-        std::vector<int> reviewPieces = {}; // array indices marked for a review
-    };
-    static void Catalogue(const std::vector<LevelSpec>& levels) {
-        nlohmann::json names = nlohmann::json::array();
-        engine::Resources::AddData("zoning_a", {{"m_Patterns", {{{"m_PatternName", "waves"}}}}});
-        for (const auto& l : levels) {
-            nlohmann::json pieces = nlohmann::json::array();
-            for (int i = 0; i < l.columns * l.rows; ++i) {
-                bool review =
-                    std::find(l.reviewPieces.begin(), l.reviewPieces.end(), i) != l.reviewPieces.end();
-                pieces.push_back(
-                    {{"m_PieceIndex", {i / l.columns, i % l.columns}}, {"m_RequestReview", review}});
-            }
-            engine::Resources::AddData(l.name, {{"m_ID", l.id},
-                                                {"m_ImageName", l.name},
-                                                {"m_ImageSize", {l.columns, l.rows}},
-                                                {"m_ZoningData", "zoning_a"},
-                                                {"m_Pieces", pieces}});
-            names.push_back(l.name);
-        }
-        engine::Resources::AddData("AllLevelsData", {{"m_AllLevels", names}});
-        engine::Resources::AddData("GameConfig", {{"m_Threshold3Stars", 0.85f},
-                                                  {"m_Threshold2Stars", 0.65f},
-                                                  {"m_Threshold1Star", 0.4f},
-                                                  {"m_OnboardingLevels", nlohmann::json::array()}});
-    }
+    // A catalogue of these levels in this order, without onboarding.
+    static void Catalogue(const std::vector<gametest::TestLevel>& levels) { gametest::PutCatalogue(levels); }
     static PieceData* Piece(int level, int index) {
         return AllLevelsData::Instance()->AllLevels().at(size_t(level))->Pieces().at(size_t(index));
     }
