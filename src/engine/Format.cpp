@@ -74,9 +74,9 @@ std::string ShortestDouble(double v) {
 
 namespace {
 // "0.0" style custom formats: digits after the point = number of '0' after '.'.
-std::string FixedDigits(double v, const std::string& spec) {
-    auto dot = spec.find('.');
-    int digits = dot == std::string::npos ? 0 : int(spec.size() - dot - 1);
+std::string FixedDigits(double v, const std::string& numberFormat) {
+    auto dot = numberFormat.find('.');
+    int digits = dot == std::string::npos ? 0 : int(numberFormat.size() - dot - 1);
     // Halves round away from zero (87.25 -> "87.3"), as people read them; printf alone rounds them to even.
     const double scale = std::pow(10.0, digits);
     if (std::isfinite(v) && std::fabs(v * scale) < 1e15) v = std::round(v * scale) / scale;
@@ -86,22 +86,25 @@ std::string FixedDigits(double v, const std::string& spec) {
 }
 
 // "000": an integer padded with zeros to that many digits.
-bool IsZeroPad(const std::string& spec) {
-    return !spec.empty() && spec.find_first_not_of('0') == std::string::npos;
+bool IsZeroPad(const std::string& numberFormat) {
+    return !numberFormat.empty() && numberFormat.find_first_not_of('0') == std::string::npos;
 }
 
-std::string ArgText(const FormatArg& a, const std::string& spec) {
+std::string ArgText(const FormatArg& a, const std::string& numberFormat) {
     if (auto* i = std::get_if<long long>(&a)) {
-        if (spec.empty()) return std::to_string(*i);
-        if (IsZeroPad(spec)) {
+        if (numberFormat.empty()) return std::to_string(*i);
+        if (IsZeroPad(numberFormat)) {
             std::string digits = std::to_string(*i < 0 ? -*i : *i);
-            if (digits.size() < spec.size()) digits.insert(0, spec.size() - digits.size(), '0');
+            if (digits.size() < numberFormat.size())
+                digits.insert(0, numberFormat.size() - digits.size(), '0');
             return *i < 0 ? "-" + digits : digits;
         }
-        return FixedDigits(double(*i), spec);
+        return FixedDigits(double(*i), numberFormat);
     }
-    if (auto* f = std::get_if<float>(&a)) return spec.empty() ? ShortestFloat(*f) : FixedDigits(*f, spec);
-    if (auto* d = std::get_if<double>(&a)) return spec.empty() ? ShortestDouble(*d) : FixedDigits(*d, spec);
+    if (auto* f = std::get_if<float>(&a))
+        return numberFormat.empty() ? ShortestFloat(*f) : FixedDigits(*f, numberFormat);
+    if (auto* d = std::get_if<double>(&a))
+        return numberFormat.empty() ? ShortestDouble(*d) : FixedDigits(*d, numberFormat);
     return std::get<std::string>(a);
 }
 } // namespace
@@ -115,17 +118,17 @@ std::string FormatArgs(const std::string& pattern, const std::vector<FormatArg>&
             auto close = pattern.find('}', i);
             if (close != std::string::npos) {
                 std::string inner = pattern.substr(i + 1, close - i - 1);
-                std::string spec;
+                std::string numberFormat;
                 auto colon = inner.find(':');
                 if (colon != std::string::npos) {
-                    spec = inner.substr(colon + 1);
+                    numberFormat = inner.substr(colon + 1);
                     inner = inner.substr(0, colon);
                 }
                 int index = -1;
                 auto r = std::from_chars(inner.data(), inner.data() + inner.size(), index);
                 if (r.ec == std::errc() && r.ptr == inner.data() + inner.size() && index >= 0 &&
                     size_t(index) < args.size()) {
-                    out += ArgText(args[size_t(index)], spec);
+                    out += ArgText(args[size_t(index)], numberFormat);
                     i = close;
                     continue;
                 }
