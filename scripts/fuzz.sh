@@ -42,15 +42,10 @@ if ! command -v clang++ >/dev/null || ! probe; then
     probe || { echo "fuzz.sh: clang cannot build libFuzzer targets" >&2; exit 1; }
 fi
 
-# The sanitizers: clang 14 cannot compile the coroutines with UBSan's function check.
-san="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=all"
+# The fuzz preset: clang, every target built with fuzzer-no-link, ASan and UBSan (halting on the first error).
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-    -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link $san" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san" \
-    -DCMAKE_EXE_LINKER_FLAGS="$san" \
-    -DMEMODRAW_FUZZ=ON -DMEMODRAW_TESTS=OFF -DMEMODRAW_BENCH=OFF -DMEMODRAW_DESKTOP=OFF >/dev/null
+(cd "$root" && cmake --preset fuzz -B "$build" "${launcher[@]}" >/dev/null)
 cmake --build "$build" --target fuzz_all -j"$build_jobs"
 
 targets=("$@")
