@@ -19,6 +19,13 @@ namespace {
 
 const char* c_Usage = "memodraw - draw the shape you remember\n\nUsage: memodraw [options]\n\n";
 
+// A report on standard output is the run's output file: a full disk there is an error, not a success.
+bool StdoutWritten(const char* what) {
+    if (std::cout.flush()) return true;
+    std::cerr << "memodraw: cannot write " << what << " to standard output\n";
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +51,13 @@ int main(int argc, char** argv) {
     if (o.dumpStore) {
         engine::Store::OpenReadOnly(dataDir);
         engine::Store::Dump(std::cout);
-        return engine::c_ExitSuccess;
+        return StdoutWritten("the store's dump") ? engine::c_ExitSuccess : engine::c_ExitOutputFailed;
     }
 
-    if (o.validate) return RunValidate(std::cout);
+    if (o.validate) {
+        const int status = RunValidate(std::cout);
+        return StdoutWritten("the validation report") ? status : engine::c_ExitOutputFailed;
+    }
 
     // One game per data folder: a second one would overwrite the first one's progress.
     engine::DataFolderLock folderLock;

@@ -41,8 +41,9 @@ struct HostileInput {
     std::vector<std::string> args;
     const char* script = ""; // the lines of {script}
     int status = c_ExitSuccess;
-    const char* message = "";  // a part of the runner's output
-    bool keepsProgress = true; // false for a row that plays, and so may store what it played
+    const char* message = "";       // a part of the runner's output
+    bool keepsProgress = true;      // false for a row that plays, and so may store what it played
+    const char* stdoutTo = nullptr; // a file for standard output (stderr stays captured)
     std::function<void(const fs::path& dir, const fs::path& data)> prepare = nullptr;
 };
 
@@ -323,6 +324,16 @@ const HostileInput c_HostileInputs[] = {
      .script = R"({"dump": 1})",
      .status = c_ExitBadInput,
      .message = "\"dump\" needs a file name"},
+    {.what = "a store dump to a full disk",
+     .args = {"--dump-store"},
+     .status = c_ExitOutputFailed,
+     .message = "cannot write the store's dump",
+     .stdoutTo = "/dev/full"},
+    {.what = "a validation report to a full disk",
+     .args = {"--validate"},
+     .status = c_ExitOutputFailed,
+     .message = "cannot write the validation report",
+     .stdoutTo = "/dev/full"},
     {.what = "a screenshot into a missing folder",
      .args = {"--screenshot", "{dir}/no/shot.png"},
      .status = c_ExitOutputFailed,
@@ -479,7 +490,8 @@ struct RunResult {
 };
 
 // Runs the runner in folder with args, its output (stdout and stderr) captured; kills it after the limit.
-RunResult RunRunner(const std::vector<std::string>& args, const fs::path& folder) {
+RunResult RunRunner(const std::vector<std::string>& args, const fs::path& folder,
+                    const char* stdoutTo = nullptr) {
     // Generous: only a hang, never a slow sanitizer build on a busy machine, reaches it.
     constexpr auto c_HangLimit = std::chrono::seconds(60);
     const fs::path outputFile = folder / "runner-output.txt";
@@ -493,8 +505,9 @@ RunResult RunRunner(const std::vector<std::string>& args, const fs::path& folder
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fd = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-        ::dup2(fd, 1);
+        const int out = stdoutTo ? ::open(stdoutTo, O_WRONLY) : fd;
+        if (fd < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::dup2(out, 1);
         ::dup2(fd, 2);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -570,7 +583,7 @@ TEST_P(HostileInputTest, TheRunnerRefusesItCleanly) {
     std::vector<std::string> args = {"--headless", "--data-dir", data.string()};
     for (const std::string& a : c.args)
         args.push_back(Expand(a, names));
-    const RunResult r = RunRunner(args, dir);
+    const RunResult r = RunRunner(args, dir, c.stdoutTo);
 
     EXPECT_FALSE(r.hung) << "no end within the hang limit";
     ASSERT_TRUE(r.exited) << "ended by signal " << r.signal << "\n" << r.output;
