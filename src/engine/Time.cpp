@@ -101,11 +101,15 @@ long long Time::frameCount() {
 
 double Time::LocalNowSeconds() {
     if (s_FixedClock) return s_ClockAtFix + (s_Time - s_GameTimeAtFix);
-    std::time_t now = std::time(nullptr);
+    // The calendar fields come from the whole second; the fraction is kept, since cooldowns count it.
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto whole = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const std::time_t now = std::time_t(whole.count());
     std::tm local{};
     localtime_r(&now, &local);
     LocalDateTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                     local.tm_hour,        local.tm_min,     local.tm_sec};
+    t.fraction = std::chrono::duration<double>(sinceEpoch - whole).count();
     return t.ToSeconds();
 }
 
@@ -124,6 +128,7 @@ void Time::UseRealLocalClock() {
 }
 
 void Time::BeginFrame(float dt) {
+    if (!(dt >= 0) || std::isinf(dt)) dt = 0; // a NaN would stop game time for good
     s_Delta = dt;
     s_Time += dt;
     ++s_Frames;

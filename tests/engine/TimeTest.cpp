@@ -1,5 +1,7 @@
 // Game time, frame duration, the local clock (parsed, advancing with game time, set backwards) and the
 // seedable random range.
+#include <chrono>
+#include <ctime>
 #include <set>
 
 #include "engine/EngineFixture.h"
@@ -82,6 +84,26 @@ TEST_F(Clocks, LocalClockAdvancesWithGameTimeAndCanBeSetBackwards) {
     EXPECT_EQ(Time::LocalNow().ToString(), "2023-12-31T23:59:59");
     Frame(1.0f);
     EXPECT_EQ(Time::LocalNow().ToString(), "2024-01-01T00:00:00");
+}
+
+TEST_F(Clocks, TheRealLocalClockKeepsTheFractionOfItsSecond) {
+    Time::UseRealLocalClock();
+    // A clock read in whole seconds moves in steps of one second; this one moves on long before that.
+    const double first = Time::LocalNowSeconds();
+    double next = first;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (next == first && std::chrono::steady_clock::now() < giveUp)
+        next = Time::LocalNowSeconds();
+    EXPECT_GT(next, first);
+    EXPECT_LT(next - first, 0.5);
+
+    // And it is the wall clock: within a second of the local time of std::time.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const LocalDateTime wall{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour,        local.tm_min,     local.tm_sec};
+    EXPECT_NEAR(Time::LocalNowSeconds(), wall.ToSeconds(), 1.5);
 }
 
 TEST_F(Clocks, RandomRangeIsHalfOpenAndRepeatsForASeed) {

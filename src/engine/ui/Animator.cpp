@@ -133,8 +133,8 @@ void Animator::Advance(float dt) {
         ApplyPose();
         return;
     }
-    m_Time += dt;
-    ApplyPose(); // a state that has ended leaves its last pose behind
+    if (std::isfinite(dt) && dt > 0) m_Time += dt; // a NaN would stop the state's clock for good
+    ApplyPose();                                   // a state that has ended leaves its last pose behind
     if (m_Time >= m_Controller->States()[size_t(m_State)].duration && TryTransition(true)) ApplyPose();
 }
 

@@ -10,22 +10,24 @@ namespace engine {
 
 void AnimationTrack::Sample(float time, float out[4]) const {
     if (keys.empty()) return;
-    const AnimationKey* a = &keys.front();
-    const AnimationKey* b = a;
-    if (time <= keys.front().time) {
-        b = a;
-    } else if (time >= keys.back().time) {
-        a = b = &keys.back();
-    } else {
-        auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                                   [](float t, const AnimationKey& k) { return t < k.time; });
-        b = &*it;
-        a = &*(it - 1);
-    }
-    float span = b->time - a->time;
-    float f = span > 0 ? (time - a->time) / span : 0;
+    auto hold = [out](const AnimationKey& k) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = k.value[i];
+    };
+    // Written so that a NaN time (which fails every comparison) holds the first key, never a key past the
+    // end.
+    if (!(time > keys.front().time)) return hold(keys.front());
+    if (!(time < keys.back().time)) return hold(keys.back());
+    auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float t, const AnimationKey& k) { return t < k.time; });
+    if (it == keys.begin()) return hold(keys.front());
+    if (it == keys.end()) return hold(keys.back());
+    const AnimationKey& a = *(it - 1);
+    const AnimationKey& b = *it;
+    const float span = b.time - a.time;
+    const float f = span > 0 ? std::clamp((time - a.time) / span, 0.0f, 1.0f) : 0.0f;
     for (int i = 0; i < 4; ++i)
-        out[i] = a->value[i] + (b->value[i] - a->value[i]) * f;
+        out[i] = a.value[i] + (b.value[i] - a.value[i]) * f;
 }
 
 int AnimatorController::FindState(const std::string& name) const {

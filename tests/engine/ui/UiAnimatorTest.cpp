@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
@@ -39,6 +41,52 @@ class UiAnimatorTest : public UiFixture {
     void Step() { Frame(false, {}, 0.25f); }
     float ScaleX() const { return root->GetRectTransform().localScale.x; }
 };
+
+TEST(AnimationSampling, AnyTimeGivesAValueOfTheTrackAndReadsNoKeyPastItsEnds) {
+    AnimationTrack track;
+    track.keys = {{0, {1, 10, 0, 0}}, {0.5f, {2, 20, 0, 0}}, {1, {3, 30, 0, 0}}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float time;
+        float first, second;
+    } cases[] = {
+        {0.25f, 1.5f, 15},
+        {0.75f, 2.5f, 25},
+        {-1, 1, 10},
+        {1e38f, 3, 30},
+        {-1e38f, 1, 10},
+        {inf, 3, 30},
+        {-inf, 1, 10},
+        {std::nanf(""), 1, 10},                            // NaN fails every comparison: the first key
+        {std::numeric_limits<float>::denorm_min(), 1, 10}, // too close to 0 to move the value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        float out[4] = {-9, -9, -9, -9};
+        track.Sample(c.time, out);
+        EXPECT_FLOAT_EQ(out[0], c.first);
+        EXPECT_FLOAT_EQ(out[1], c.second);
+    }
+    AnimationTrack one;
+    one.keys = {{0.5f, {7, 0, 0, 0}}};
+    for (float t : {std::nanf(""), 0.0f, 0.5f, inf}) {
+        float out[4] = {};
+        one.Sample(t, out);
+        EXPECT_EQ(out[0], 7);
+    }
+}
+
+TEST_F(UiAnimatorTest, ANonNumberFrameTimeLeavesThePoseWhereItWas) {
+    anim->SetTrigger("Happy_End");
+    for (int i = 0; i < 3; ++i)
+        Step(); // half a second into the state: scale 2
+    anim->Advance(std::nanf(""));
+    anim->Advance(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(ScaleX(), 2);
+    EXPECT_FLOAT_EQ(anim->CurrentStateTime(), 0.5f);
+    Step();
+    EXPECT_FLOAT_EQ(ScaleX(), 1.5f) << "the state's clock still runs";
+}
 
 TEST_F(UiAnimatorTest, TriggerPlaysTheStateAndKeysInterpolate) {
     Step();
