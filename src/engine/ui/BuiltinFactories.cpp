@@ -36,10 +36,10 @@ std::shared_ptr<Material> MaterialFromJson(const json& d) {
     m->SetName(uj::String(d, "name"));
     if (d.contains("floats") && d["floats"].is_object())
         for (auto& [k, v] : d["floats"].items())
-            if (v.is_number()) m->SetFloat(k, v.get<float>());
+            if (float f = 0; uj::ToFloat(v, f, k.c_str())) m->SetFloat(k, f);
     if (d.contains("ints") && d["ints"].is_object())
         for (auto& [k, v] : d["ints"].items())
-            if (v.is_number()) m->SetInt(k, int(v.get<double>()));
+            if (int i = 0; uj::ToInt(v, i, k.c_str())) m->SetInt(k, i);
     if (d.contains("vectors") && d["vectors"].is_object())
         for (auto& [k, v] : d["vectors"].items()) {
             float f[4] = {0, 0, 0, 0};

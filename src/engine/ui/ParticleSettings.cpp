@@ -11,7 +11,8 @@ namespace {
 // A range is [min, max] or a single number.
 Vec2 Range(const nlohmann::json& j, const char* key, Vec2 def) {
     if (j.contains(key) && j[key].is_number()) {
-        float v = j[key].get<float>();
+        float v = def.x;
+        if (!uijson::ToFloat(j[key], v, key)) return def;
         return {v, v};
     }
     Vec2 r = uijson::V2(j, key, def);
@@ -25,9 +26,9 @@ ParticleSettings ParticleSettings::FromJson(const nlohmann::json& j) {
     s.sprite = uijson::String(j, "sprite", s.sprite);
     s.loop = uijson::Bool(j, "loop", s.loop);
     s.duration = std::max(0.0f, uijson::Float(j, "duration", s.duration));
-    s.rate = std::max(0.0f, uijson::Float(j, "rate", s.rate));
-    s.burst = std::max(0, uijson::Int(j, "burst", s.burst));
-    s.maxParticles = std::clamp(uijson::Int(j, "maxParticles", s.maxParticles), 0, 100000);
+    s.rate = std::clamp(uijson::Float(j, "rate", s.rate), 0.0f, c_MaxRate);
+    s.burst = std::clamp(uijson::Int(j, "burst", s.burst), 0, c_MaxParticles);
+    s.maxParticles = std::clamp(uijson::Int(j, "maxParticles", s.maxParticles), 0, c_MaxParticles);
     s.lifetime = Range(j, "lifetime", s.lifetime);
     s.speed = Range(j, "speed", s.speed);
     s.size = Range(j, "size", s.size);

@@ -13,8 +13,12 @@ struct ParticleSettings {
     std::string sprite; // sprite name; empty: a plain square
     bool loop = true;
     float duration = 1; // seconds of emission when not looping
-    float rate = 10;    // particles per second
-    int burst = 0;      // particles emitted at once when playing starts
+    // Bounds of what a file may ask for (docs/engine.md, Limits).
+    static constexpr float c_MaxRate = 100000;
+    static constexpr int c_MaxParticles = 100000;
+
+    float rate = 10; // particles per second
+    int burst = 0;   // particles emitted at once when playing starts
     int maxParticles = 100;
     Vec2 lifetime{1, 1};                // min, max seconds
     Vec2 speed{50, 50};                 // min, max

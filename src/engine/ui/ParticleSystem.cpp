@@ -13,6 +13,10 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
 
 void ParticleSystem::SetSettings(const ParticleSettings& settings) {
     m_Settings = settings;
+    m_Settings.rate =
+        m_Settings.rate >= 0 ? std::min(m_Settings.rate, ParticleSettings::c_MaxRate) : 0.0f; // NaN too
+    m_Settings.burst = std::clamp(m_Settings.burst, 0, ParticleSettings::c_MaxParticles);
+    m_Settings.maxParticles = std::clamp(m_Settings.maxParticles, 0, ParticleSettings::c_MaxParticles);
     if (m_Settings.colors.empty()) m_Settings.colors.push_back(Color{});
     if (int(m_Particles.size()) > m_Settings.maxParticles)
         m_Particles.resize(size_t(m_Settings.maxParticles));
@@ -123,7 +127,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt < 0) dt = 0;
+    if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     GameObject* go = gameObject();
     const Vec2 ws = go ? go->WorldScale() : Vec2{1, 1};
     const float scale = (std::abs(ws.x) + std::abs(ws.y)) * 0.5f;
@@ -152,9 +156,12 @@ void ParticleSystem::Simulate(float dt) {
         m_EmitTime += dt;
     }
     m_Pending += m_Settings.rate * emitDt;
-    int n = int(m_Pending + 1e-4f); // a particle due at the end of the emission is not lost to rounding
-    m_Pending -= float(n);
-    Emit(n);
+    // A particle due at the end of the emission is not lost to rounding; what does not fit is dropped, so the
+    // count stays far inside an int whatever the rate.
+    const float due = std::floor(m_Pending + 1e-4f);
+    m_Pending = std::isfinite(m_Pending) ? std::max(0.0f, m_Pending - due) : 0.0f;
+    const int room = std::max(0, m_Settings.maxParticles - int(m_Particles.size()));
+    Emit(due > float(room) ? room : std::max(0, int(due)));
     if (!m_Settings.loop && m_EmitTime >= m_Settings.duration) m_Emitting = false;
 }
 

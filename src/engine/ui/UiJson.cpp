@@ -1,5 +1,10 @@
 #include "engine/ui/UiJson.h"
 
+#include <cfloat>
+#include <climits>
+
+#include "engine/Log.h"
+
 namespace engine::uijson {
 
 namespace {
@@ -8,16 +13,41 @@ const nlohmann::json* Field(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
+
+bool OutOfRange(const nlohmann::json& v, const char* what) {
+    Log::Error(std::string("UI JSON: ") + (what ? std::string("\"") + what + "\" " : "") +
+               "is out of range: " + v.dump());
+    return false;
+}
 } // namespace
+
+bool ToFloat(const nlohmann::json& v, float& out, const char* what) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!(d >= -double(FLT_MAX) && d <= double(FLT_MAX))) return OutOfRange(v, what); // also NaN
+    out = float(d);
+    return true;
+}
+
+bool ToInt(const nlohmann::json& v, int& out, const char* what) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    // A fraction is cut toward zero, so anything short of one past either end fits.
+    if (!(d > double(INT_MIN) - 1.0 && d < double(INT_MAX) + 1.0)) return OutOfRange(v, what);
+    out = int(d);
+    return true;
+}
 
 float Float(const nlohmann::json& j, const char* key, float def) {
     const auto* f = Field(j, key);
-    return f && f->is_number() ? f->get<float>() : def;
+    float v = def;
+    return f && ToFloat(*f, v, key) ? v : def;
 }
 
 int Int(const nlohmann::json& j, const char* key, int def) {
     const auto* f = Field(j, key);
-    return f && f->is_number() ? int(f->get<double>()) : def;
+    int v = def;
+    return f && ToInt(*f, v, key) ? v : def;
 }
 
 bool Bool(const nlohmann::json& j, const char* key, bool def) {
@@ -34,8 +64,8 @@ int Numbers(const nlohmann::json& arr, float* out, int n) {
     if (!arr.is_array()) return 0;
     int k = 0;
     for (auto& v : arr) {
-        if (k >= n || !v.is_number()) break;
-        out[k++] = v.get<float>();
+        if (k >= n || !ToFloat(v, out[k])) break;
+        ++k;
     }
     return k;
 }

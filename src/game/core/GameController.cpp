@@ -1,5 +1,7 @@
 #include "core/GameController.h"
 
+#include <climits>
+
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "data/AllLevelsData.h"
@@ -170,9 +172,16 @@ void GameController::OnFinishCalculation(float percent) {
     }));
 }
 
+namespace {
+// A counter read from the store may already stand at the top; it stays there rather than wrap.
+int CountOneMore(int count) {
+    return count < INT_MAX ? count + 1 : INT_MAX;
+}
+} // namespace
+
 void GameController::CountFinishedPlay() const {
-    if (const ::PieceData* piece = PieceData()) piece->SetAttempts(piece->Attempts() + 1);
-    PlayerData::SetGamesPlayed(PlayerData::GamesPlayed() + 1);
+    if (const ::PieceData* piece = PieceData()) piece->SetAttempts(CountOneMore(piece->Attempts()));
+    PlayerData::SetGamesPlayed(CountOneMore(PlayerData::GamesPlayed()));
 }
 
 engine::Routine GameController::WaitAndDo(float waitTime, std::function<void()> callback) {

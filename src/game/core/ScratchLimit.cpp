@@ -1,5 +1,8 @@
 #include "core/ScratchLimit.h"
 
+#include <climits>
+#include <cmath>
+
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "core/GameController.h"
@@ -7,6 +10,18 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
+
+namespace {
+// The ink a piece allows, in pixels. A limit no canvas could reach (3e38) stays an int, and no number at
+// all (NaN) is no limit.
+int ScratchPixelsFor(float limit, int totalPixels) {
+    const float pixels = limit * float(totalPixels);
+    if (std::isnan(pixels)) return 0;
+    if (pixels >= 2147483648.0f) return INT_MAX;
+    if (pixels <= -2147483648.0f) return INT_MIN;
+    return int(pixels);
+}
+} // namespace
 
 int ScratchLimit::TotalImagePixels() const {
     const CheckImage* check = m_CheckImage.Get();
@@ -31,7 +46,7 @@ engine::Routine ScratchLimit::StartUp() {
     while (TotalImagePixels() == 0)
         co_await engine::WaitForFrame();
 
-    m_MaximumScratchPixels = int(limit * float(TotalImagePixels()));
+    m_MaximumScratchPixels = ScratchPixelsFor(limit, TotalImagePixels());
     engine::Log::Info(engine::Format("Total Image Pixels: {0} | Total Scratch Pixels: {1}",
                                      TotalImagePixels(), m_MaximumScratchPixels));
     if (m_MaximumScratchPixels >= 1)

@@ -1,4 +1,9 @@
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
 #include "UiFixture.h"
+#include "engine/Log.h"
 #include "engine/ui/ParticleSystem.h"
 
 namespace uitest {
@@ -116,6 +121,35 @@ TEST_F(UiParticleTest, NonLoopingSystemStopsAfterItsDuration) {
     Step();
     EXPECT_FALSE(ps->IsEmitting());
     EXPECT_EQ(ps->ParticleCount(), 5 + 25);
+}
+
+TEST_F(UiParticleTest, HugeNumbersFromAFileStayInBounds) {
+    LogCapture log;
+    auto s = ParticleSettings::FromJson(
+        nlohmann::json::parse(R"({"rate": 1e30, "maxParticles": 1e300, "burst": 1e300, "lifetime": 1e300})"));
+    EXPECT_EQ(s.rate, ParticleSettings::c_MaxRate);
+    EXPECT_EQ(s.maxParticles, ParticleSettings().maxParticles) << "out of range: the default";
+    EXPECT_EQ(s.burst, 0);
+    EXPECT_EQ(s.lifetime, ParticleSettings().lifetime);
+    EXPECT_EQ(log.Errors().size(), 3u) << "one line for each number out of range";
+
+    s.lifetime = {10, 10};
+    ParticleSystem* ps = Make(s);
+    Step();
+    EXPECT_EQ(ps->ParticleCount(), s.maxParticles);
+    ps->Simulate(std::nanf(""));
+    ps->Simulate(std::numeric_limits<float>::infinity());
+    Step();
+    EXPECT_EQ(ps->ParticleCount(), s.maxParticles);
+
+    // Settings made in code are bounded the same way.
+    ParticleSettings odd = Steady();
+    odd.rate = std::nanf("");
+    odd.maxParticles = -5;
+    odd.burst = -1;
+    ParticleSystem* other = Make(odd);
+    Step();
+    EXPECT_EQ(other->ParticleCount(), 0);
 }
 
 } // namespace

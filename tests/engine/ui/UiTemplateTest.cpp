@@ -1,3 +1,4 @@
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiJson.h"
 
 namespace uitest {
 namespace {
@@ -213,6 +215,57 @@ TEST_F(UiTemplateTest, ParticleFileBecomesATemplateWithChildSystems) {
     copy->Play();
     EXPECT_TRUE(fx->Child(0)->GetComponent<ParticleSystem>()->IsEmitting())
         << "children play with their parent";
+}
+
+TEST(UiJsonNumbers, NumbersATypeCannotHoldGiveTheDefaultAndOneErrorLine) {
+    const struct {
+        const char* value;
+        int asInt; // with a default of -7
+        bool intError;
+    } ints[] = {
+        {"5", 5, false},
+        {"2.9", 2, false},
+        {"-2147483648", INT_MIN, false},
+        {"2147483647", INT_MAX, false},
+        {"2147483647.5", INT_MAX, false},
+        {"2147483648", -7, true},
+        {"-2147483649", -7, true},
+        {"99999999999", -7, true},
+        {"18446744073709551615", -7, true},
+        {"1e300", -7, true},
+        {"-1e300", -7, true},
+        {"\"7\"", -7, false}, // not a number: no line
+        {"true", -7, false},
+    };
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.value);
+        LogCapture log;
+        const auto j = nlohmann::json::parse(std::string(R"({"n": )") + c.value + "}");
+        EXPECT_EQ(uijson::Int(j, "n", -7), c.asInt);
+        ASSERT_EQ(log.Errors().size(), c.intError ? 1u : 0u);
+        if (c.intError) {
+            EXPECT_NE(log.Errors()[0].find("\"n\""), std::string::npos) << log.Errors()[0];
+        }
+    }
+    const struct {
+        const char* value;
+        float asFloat; // with a default of -7
+        bool floatError;
+    } floats[] = {
+        {"0.5", 0.5f, false}, {"3e38", 3e38f, false},  {"1e300", -7, true},
+        {"-1e39", -7, true},  {"1e-300", 0.0f, false}, // too small to tell from 0: that is no fault
+    };
+    for (const auto& c : floats) {
+        SCOPED_TRACE(c.value);
+        LogCapture log;
+        const auto j =
+            nlohmann::json::parse(std::string(R"({"f": )") + c.value + ", \"v\": [" + c.value + "]}");
+        EXPECT_EQ(uijson::Float(j, "f", -7), c.asFloat);
+        float v[1] = {-7};
+        EXPECT_EQ(uijson::Numbers(j["v"], v, 1), c.floatError ? 0 : 1);
+        EXPECT_EQ(v[0], c.asFloat);
+        EXPECT_EQ(log.Errors().size(), c.floatError ? 2u : 0u);
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,30 @@ TEST(DrawingInk, WithoutAWholePixelOfInkTheLimitStaysIdle) {
         EXPECT_EQ(scene.canvas->PixelsPainted(), 32 * 25); // four overlapping stamps cover 25 whole rows
         EXPECT_EQ(ended, 0);
         EXPECT_EQ(scene.inkBar->FillAmount(), 0.5f);
+    }
+}
+
+TEST(DrawingInk, ALimitNoCanvasCouldReachStaysAnInt) {
+    struct Case {
+        float limit;
+        int maximum;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c :
+         {Case{3e38f, INT_MAX}, Case{inf, INT_MAX}, Case{-3e38f, INT_MIN}, Case{std::nanf(""), 0}}) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        engine::LogCapture log;
+        DrawingScene scene(Round(c.limit));
+        int ended = 0;
+        scene.controller->OnGameEnded.Add([&] { ++ended; });
+        scene.RunUntilReady();
+        scene.Idle();
+        EXPECT_EQ(scene.scratchLimit->MaximumScratchPixels(), c.maximum);
+        EXPECT_TRUE(
+            log.Contains("Total Image Pixels: 512 | Total Scratch Pixels: " + std::to_string(c.maximum)));
+        scene.Hold(16, 16);
+        scene.Release();
+        EXPECT_EQ(ended, 0);
     }
 }
 
