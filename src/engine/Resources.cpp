@@ -1,15 +1,18 @@
 #include "engine/Resources.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/render/Font.h"
 #include "engine/render/Png.h"
+#include "engine/ui/UiJson.h"
 
 namespace engine {
 
@@ -64,14 +67,37 @@ std::string NodeName(const nlohmann::json& desc, const std::string& fallback) {
 bool ReadFour(const nlohmann::json& meta, const char* key, float (&out)[4]) {
     auto it = meta.find(key);
     if (it == meta.end() || !it->is_array() || it->size() != 4) return false;
-    for (auto& v : *it)
-        if (!v.is_number()) return false;
+    float v[4];
     for (size_t i = 0; i < 4; ++i)
-        out[i] = (*it)[i].get<float>();
+        if (!uijson::ToFloat((*it)[i], v[i], key)) return false;
+    std::copy(v, v + 4, out);
     return true;
 }
 
+// How many levels of "children" a template nests, counted without recursion and no further than the limit.
+int TemplateDepth(const nlohmann::json& desc, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> todo{{&desc, 1}};
+    int deepest = 0;
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > limit) break;
+        auto it = node->find("children");
+        if (it == node->end() || !it->is_array()) continue;
+        for (auto& child : *it)
+            if (child.is_object()) todo.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
+
 std::shared_ptr<GameObject> BuildTemplateFromJson(const std::string& name, const nlohmann::json& desc) {
+    // Building and every later walk of the tree recurse, so a template nested without end is refused whole.
+    if (TemplateDepth(desc, Resources::c_MaxTemplateDepth) > Resources::c_MaxTemplateDepth) {
+        Log::Error("Resources: template " + name + " is nested more than " +
+                   std::to_string(Resources::c_MaxTemplateDepth) + " levels deep");
+        return nullptr;
+    }
     EnsureBuiltins();
     auto root = GameObject::CreateTemplate(NodeName(desc, name));
     ComponentFactory::BuildNode(*root, desc);
@@ -250,10 +276,11 @@ Component* ComponentFactory::Create(const std::string& type, GameObject& owner, 
 
 namespace {
 Vec2 V2(const nlohmann::json& j, const char* key, Vec2 def) {
-    if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2 || !j[key][0].is_number() ||
-        !j[key][1].is_number())
+    Vec2 v = def;
+    if (!j.contains(key) || !j[key].is_array() || j[key].size() < 2 ||
+        !uijson::ToFloat(j[key][0], v.x, key) || !uijson::ToFloat(j[key][1], v.y, key))
         return def;
-    return {j[key][0].get<float>(), j[key][1].get<float>()};
+    return v;
 }
 } // namespace
 

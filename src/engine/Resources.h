@@ -21,6 +21,9 @@ class Font;
 
 class Resources {
   public:
+    // A JSON template nested deeper than this is refused (docs/engine.md, Limits).
+    static constexpr int c_MaxTemplateDepth = 64;
+
     static void SetAssetsRoot(const std::filesystem::path& root);
     static const std::filesystem::path& AssetsRoot();
 
@@ -57,7 +60,8 @@ class ComponentFactory {
     using Make = std::function<Component*(GameObject& owner, const nlohmann::json& desc)>;
     static void Register(const std::string& type, Make make);
     static Component* Create(const std::string& type, GameObject& owner, const nlohmann::json& desc);
-    // Builds a node (and its children) from JSON under parent (a template root or part of one).
+    // Builds a node (and its children) from JSON under parent (a template root or part of one). It recurses:
+    // templates from files are checked against Resources::c_MaxTemplateDepth first.
     static void BuildNode(GameObject& node, const nlohmann::json& desc);
 };
 

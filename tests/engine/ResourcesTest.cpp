@@ -184,3 +184,36 @@ TEST_F(ResourceFiles, AnImageThatIsThereButUnusableIsOneErrorNamingTheFile) {
                 "/images/Huge.png refused: the image is 8000 x 8000 pixels; each side must be 1 to 4096"}))
         << "one line each, none for the missing name";
 }
+
+TEST_F(ResourceFiles, ATemplateNestedPastTheLimitIsRefusedWhole) {
+    // "depth" levels of nodes, each the only child of the one above.
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 1; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 1; i < depth; ++i)
+            text += "]}";
+        return text;
+    };
+    const int limit = Resources::c_MaxTemplateDepth;
+    for (int depth : {limit, limit + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        const std::string name = "Deep" + std::to_string(depth);
+        Write(Assets() / "templates" / (name + ".json"), nested(depth));
+        LogCapture log;
+        GameObject* tpl = Resources::LoadTemplate(name);
+        if (depth <= limit) {
+            ASSERT_NE(tpl, nullptr);
+            int levels = 1;
+            for (GameObject* o = tpl; o->ChildCount() > 0; o = o->Children()[0].get())
+                ++levels;
+            EXPECT_EQ(levels, depth);
+            EXPECT_TRUE(log.Errors().empty());
+        } else {
+            EXPECT_EQ(tpl, nullptr);
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find(name), std::string::npos) << log.Errors()[0];
+        }
+    }
+}
