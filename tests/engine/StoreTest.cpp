@@ -272,38 +272,64 @@ TEST(StoreFloatFormat, ShortestTextThatReadsBack) {
     }
 }
 
-// A child process saves in a tight loop and is killed at random moments; whatever it leaves must load
-// without complaint and hold a whole generation no older than the last one seen.
+// Dies (SIGKILL) at the start of its nth file operation, the way a crash or a kill stops a save between any
+// two steps; a write it dies in is half done.
+class KillingFileLayer : public engine::PosixFileLayer {
+  public:
+    explicit KillingFileLayer(int n) : m_Left(n) {}
+    int OpenWrite(const fs::path& path) override { return Step(), PosixFileLayer::OpenWrite(path); }
+    bool Write(int handle, std::string_view data) override {
+        if (m_Left == 1) PosixFileLayer::Write(handle, data.substr(0, data.size() / 2));
+        return Step(), PosixFileLayer::Write(handle, data);
+    }
+    bool Flush(int handle) override { return Step(), PosixFileLayer::Flush(handle); }
+    bool CloseFile(int handle) override { return Step(), PosixFileLayer::CloseFile(handle); }
+    bool Rename(const fs::path& from, const fs::path& to) override {
+        return Step(), PosixFileLayer::Rename(from, to);
+    }
+    bool SyncDir(const fs::path& dir) override { return Step(), PosixFileLayer::SyncDir(dir); }
+    bool Remove(const fs::path& path) override { return Step(), PosixFileLayer::Remove(path); }
+
+  private:
+    void Step() {
+        if (--m_Left == 0) ::raise(SIGKILL);
+    }
+    int m_Left;
+};
+
+// A child process saves in a loop and is killed at its 1st, 2nd, ... file operation in turn, so every step
+// of several saves is hit. Whatever it leaves must load without complaint and hold a whole generation no
+// older than the last one seen.
 using StoreCrash = StoreFixture;
 
 TEST_F(StoreCrash, KilledSaveLeavesOldOrNewStore) {
-    std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    constexpr int c_KillPoints = 80;
     int seen = 0;
-    int iterations = 0;
-    for (; iterations < 1500 && std::chrono::steady_clock::now() < deadline; ++iterations) {
+    for (int killAt = 1; killAt <= c_KillPoints; ++killAt) {
+        SCOPED_TRACE("killed at file operation " + std::to_string(killAt));
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Store::Open(m_Dir);
-            for (int generation = Store::GetInt("generation") + 1;; ++generation) {
+            Store::Open(
+                std::make_unique<FileStoreBackend>(m_Dir, std::make_shared<KillingFileLayer>(killAt)));
+            for (int generation = Store::GetInt("generation") + 1, saves = 0; saves < 10000;
+                 ++generation, ++saves) {
                 WriteGeneration(generation);
                 Store::Save();
             }
+            ::_exit(0); // a store that stopped writing files: not killed
         }
-        ::usleep(static_cast<useconds_t>(delayUs(rng)));
-        ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         m_Log.clear();
         int generation = GenerationOf(FileStoreBackend(m_Dir).Load());
-        ASSERT_EQ(ErrorCount(), 0) << "iteration " << iterations << ": " << m_Log[0].text;
-        ASSERT_GE(generation, seen) << "iteration " << iterations << " lost saved values or tore the store";
+        ASSERT_EQ(ErrorCount(), 0) << m_Log[0].text;
+        ASSERT_GE(generation, seen) << "lost saved values or tore the store";
         seen = generation;
     }
-    // Saves did land between the kills (a slow disk lands fewer, so the bar is low).
+    // Later kill points let whole saves land first, so the generations add up.
     EXPECT_GT(seen, 20);
     EXPECT_FALSE(fs::exists(m_Dir / "store.dat.corrupt-1"));
 }

@@ -1,4 +1,6 @@
 // Leaving a round: the home button, the end screen's menu, try-again and next buttons.
+#include <climits>
+
 #include "RoundFixture.h"
 
 #include <sstream>
@@ -39,17 +41,39 @@ TEST_F(RoundNavigation, TheHomeButtonAbandonsTheRound) {
     EXPECT_EQ(PlayerData::SelectedLevel(), 1);
 }
 
+TEST_F(RoundNavigation, CountersAtTheTopOfAnIntStayThere) {
+    Catalogue({{"a", 1, 1, 1, 1}});
+    PlayerData::SetGamesPlayed(INT_MAX);
+    Piece(1, 0, 0)->SetAttempts(INT_MAX);
+    Boot(1);
+    ToDrawing();
+    Tap(GameSceneBuilder::c_HomeButton);
+    EXPECT_TRUE(InMenu());
+    EXPECT_EQ(Piece(1, 0, 0)->Attempts(), INT_MAX);
+    EXPECT_EQ(PlayerData::GamesPlayed(), INT_MAX);
+}
+
 TEST_F(RoundNavigation, ASecondPressBeforeTheSceneGoesDoesNothing) {
     Catalogue({{"a", 1, 1, 1, 1}});
     Boot(1);
     ToDrawing();
     engine::LogCapture log;
-    GameController* controller = Controller();
-    controller->HomeButtonClicked();
-    controller->HomeButtonClicked();
-    controller->TryAgain();
-    controller->NextLevel();
+    // Inside a frame a scene load waits for the frame's end, so all four presses meet the same controller
+    // (between frames the first would load the menu at once).
+    engine::Ref<GameController> controller(Controller());
+    int presses = 0;
+    engine::MainThreadQueue::Post([&] {
+        for (void (GameController::*press)() :
+             {&GameController::HomeButtonClicked, &GameController::HomeButtonClicked,
+              &GameController::TryAgain, &GameController::NextLevel})
+            if (GameController* c = controller.Get()) {
+                (c->*press)();
+                ++presses;
+            }
+    });
     Frame();
+    EXPECT_EQ(presses, 4);
+    EXPECT_FALSE(controller);
     EXPECT_TRUE(InMenu());
     EXPECT_EQ(Piece(1, 0, 0)->Attempts(), 1);
     EXPECT_EQ(PlayerData::GamesPlayed(), 1);
