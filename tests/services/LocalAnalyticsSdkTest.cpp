@@ -32,6 +32,28 @@ TEST_F(ServicesLocalAnalytics, WritesOneJsonObjectALineAndAppends) {
         EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
+TEST_F(ServicesLocalAnalytics, AFullFileBecomesTheOlderOneAndANewOneBegins) {
+    namespace fs = std::filesystem;
+    const fs::path file = services::LocalAnalyticsSdk::FilePath();
+    const fs::path older = file.parent_path() / services::LocalAnalyticsSdk::c_OlderFileName;
+    services::LocalAnalyticsSdk sdk;
+    sdk.NewDesignEvent("first");
+    fs::resize_file(file, services::LocalAnalyticsSdk::c_MaxFileBytes - 1); // one byte short of full
+    sdk.NewDesignEvent("fills it");
+    EXPECT_FALSE(fs::exists(older));
+    const auto full = fs::file_size(file);
+    sdk.NewDesignEvent("after");
+    ASSERT_TRUE(fs::exists(older));
+    EXPECT_EQ(fs::file_size(older), full);
+    EXPECT_EQ(AnalyticsLines(), (std::vector<std::string>{R"({"kind": "design", "event": "after"})"}));
+
+    // The next time round the older file is replaced: two files at most.
+    fs::resize_file(file, services::LocalAnalyticsSdk::c_MaxFileBytes);
+    sdk.NewDesignEvent("again");
+    EXPECT_EQ(fs::file_size(older), services::LocalAnalyticsSdk::c_MaxFileBytes);
+    EXPECT_EQ(AnalyticsLines(), (std::vector<std::string>{R"({"kind": "design", "event": "again"})"}));
+}
+
 TEST_F(ServicesLocalAnalytics, EmptyFolderWritesNothing) {
     services::LocalAnalyticsSdk::SetDataDir({});
     EXPECT_TRUE(services::LocalAnalyticsSdk::FilePath().empty());

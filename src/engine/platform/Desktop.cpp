@@ -13,6 +13,7 @@
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
+#include "services/haptics/LocalVibration.h"
 
 namespace engine::platform {
 
@@ -43,6 +44,8 @@ int RunDesktop(const RunConfig& config) {
         SDL_Quit();
         return -1;
     }
+    // Pops are counted, not logged: a line for each would bury the game's own lines.
+    services::Vibration::SetInstance(std::make_unique<services::LocalVibration>(false));
     const int sw = config.screenWidth, sh = config.screenHeight;
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);

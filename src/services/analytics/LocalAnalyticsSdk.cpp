@@ -60,7 +60,10 @@ void LocalAnalyticsSdk::Append(const std::string& line) {
     if (dir.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    std::ofstream out(dir / c_FileName, std::ios::app | std::ios::binary);
+    const auto path = dir / c_FileName;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size >= c_MaxFileBytes)
+        std::filesystem::rename(path, dir / c_OlderFileName, ec); // if that fails the file goes on growing
+    std::ofstream out(path, std::ios::app | std::ios::binary);
     if (out) out << line << '\n';
     if (out.flush()) return;
     // One line per folder is enough to tell that the reports are being lost.

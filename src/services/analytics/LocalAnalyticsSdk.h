@@ -6,6 +6,9 @@
 //   {"kind": "progression", "status": "Complete", "progression": "Level001", "score": 2}
 //   {"kind": "design", "event": "LevelStarted:Level001"}
 // It needs no keys. A line that cannot be written is dropped, with one error line per folder in the log.
+// The file does not grow without end: once it holds 1 MiB it becomes "analytics.jsonl.1" (replacing the
+// one before) and a new file begins, so the two take at most about 2 MiB.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +19,8 @@ namespace services {
 class LocalAnalyticsSdk : public AnalyticsSdk {
   public:
     static constexpr const char* c_FileName = "analytics.jsonl";
+    static constexpr const char* c_OlderFileName = "analytics.jsonl.1";
+    static constexpr std::uintmax_t c_MaxFileBytes = 1 << 20;
 
     void Initialize() override;
     void NewProgressionEvent(ProgressionStatus status, const std::string& progression) override;

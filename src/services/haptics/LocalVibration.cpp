@@ -15,7 +15,7 @@ void LocalVibration::Init() {
 
 void LocalVibration::VibratePop() {
     ++s_Pops;
-    engine::Log::Info(c_PopLine);
+    if (m_LogPops) engine::Log::Info(c_PopLine);
 }
 
 int LocalVibration::InitCount() {

@@ -1,7 +1,8 @@
 #pragma once
-// Stand-in vibration for the desktop window and headless runs, which cannot vibrate: each pop is written to
-// the log as the line "[Haptics] pop", so that people, scripts and tests can see when a phone would have
-// buzzed. Initialising writes nothing.
+// Stand-in vibration for the desktop window and headless runs, which cannot vibrate. In headless runs (the
+// default) each pop is written to the log as the line "[Haptics] pop", so that scripts and tests can see
+// when a phone would have buzzed; the desktop window installs one that only counts, since a line per pop
+// would bury the game's own lines. Initialising writes nothing.
 #include "services/haptics/Vibration.h"
 
 namespace services {
@@ -10,6 +11,8 @@ class LocalVibration : public Vibration {
   public:
     static constexpr const char* c_PopLine = "[Haptics] pop";
 
+    explicit LocalVibration(bool logPops = true) : m_LogPops(logPops) {}
+
     void Init() override;
     void VibratePop() override;
 
@@ -17,6 +20,9 @@ class LocalVibration : public Vibration {
     static int InitCount();
     static int PopCount();
     static void Reset();
+
+  private:
+    bool m_LogPops;
 };
 
 } // namespace services

@@ -32,6 +32,19 @@ int Pops(const LogCapture& log) {
 
 // ---------------------------------------------------------------------------------------------- DrawHaptic
 
+TEST(FeedbackHapticStandIn, OnlyTheHeadlessStandInLogsItsPops) {
+    services::LocalVibration::Reset();
+    LogCapture log;
+    services::LocalVibration headless;
+    services::LocalVibration window(false);
+    headless.VibratePop();
+    window.VibratePop();
+    window.VibratePop();
+    EXPECT_EQ(Pops(log), 1);
+    EXPECT_EQ(services::LocalVibration::PopCount(), 3);
+    services::LocalVibration::Reset();
+}
+
 class FeedbackHapticTest : public UiFixture {};
 
 TEST_F(FeedbackHapticTest, WithoutACheckEveryPressAndEveryEighthOfTheScreenWidthVibrates) {
