@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/VisualChanges.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -21,9 +22,15 @@ void Object::DestroyImmediate(Object* obj) {
 
 GameObject::GameObject(std::string name) : m_Name(std::move(name)) {}
 
+void GameObject::MarkChanged(ElementChange what) {
+    VisualChanges::Note();
+    if (HasChange(what, ElementChange::Hierarchy)) ++m_OrderStamp;
+}
+
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     auto obj = std::make_shared<GameObject>(name);
     GameObject* raw = obj.get();
+    raw->MarkChanged(ElementChange::Hierarchy);
     if (parent) {
         obj->m_Parent = parent;
         obj->m_IsTemplate = parent->m_IsTemplate;
@@ -73,6 +80,7 @@ void GameObject::SetSiblingIndex(int index) {
     v.erase(it);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(self));
+    MarkChanged(ElementChange::Hierarchy);
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -97,6 +105,7 @@ void GameObject::SetParent(GameObject* parent) {
         World::AddRoot(self);
     }
     m_Rect.hasChanged = true;
+    MarkChanged(ElementChange::Hierarchy | ElementChange::Geometry);
     PropagateActive(wasActive);
 }
 
@@ -118,6 +127,7 @@ void GameObject::SetActive(bool active) {
     if (m_ActiveSelf == active) return;
     bool wasActive = ActiveInHierarchy();
     m_ActiveSelf = active;
+    MarkChanged(ElementChange::Active);
     PropagateActive(wasActive);
 }
 
@@ -178,6 +188,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_Owner = this;
     m_Components.push_back(std::move(c));
+    MarkChanged(ElementChange::Hierarchy);
     if (m_IsTemplate) return;
     World::RegisterComponent(raw);
     if (World::IsBuilding()) return; // woken when the build ends
@@ -277,6 +288,7 @@ const std::string& Component::Name() const {
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;
     m_Enabled = enabled;
+    MarkChanged(ElementChange::Active);
     if (!m_Awoken || IsDestroyed() || !m_Owner || !m_Owner->ActiveInHierarchy()) return;
     if (enabled && !m_EnabledCalled) {
         m_EnabledCalled = true;
@@ -362,6 +374,7 @@ struct GameObjectAccess {
     }
     static void Attach(std::shared_ptr<GameObject> copy, GameObject* parent) {
         GameObject* raw = copy.get();
+        raw->MarkChanged(ElementChange::Hierarchy);
         MarkTemplate(*raw, parent && parent->m_IsTemplate);
         if (parent) {
             raw->m_Parent = parent;

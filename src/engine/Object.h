@@ -86,6 +86,20 @@ struct RectTransform {
     bool hasChanged = true;
 };
 
+// What a change can alter; the argument of the element change hook (GameObject::MarkChanged).
+enum class ElementChange : uint8_t {
+    Look = 1,      // colour, sprite, type, fill, text, material, group alpha, particles: pixels inside it
+    Geometry = 2,  // position, size, anchors, pivot, scale, rotation: the element and its subtree move
+    Hierarchy = 4, // parent, sibling order, components added: drawing order changes
+    Active = 8,    // active or enabled state
+};
+constexpr ElementChange operator|(ElementChange a, ElementChange b) {
+    return ElementChange(uint8_t(a) | uint8_t(b));
+}
+constexpr bool HasChange(ElementChange set, ElementChange c) {
+    return (uint8_t(set) & uint8_t(c)) != 0;
+}
+
 class GameObject final : public Object {
   public:
     explicit GameObject(std::string name);
@@ -154,9 +168,17 @@ class GameObject final : public Object {
     }
     const std::vector<std::shared_ptr<Component>>& Components() const { return m_Components; }
 
-    // Layout.
+    // The element change hook: every change that can alter what this element or its subtree shows, or
+    // where, calls it (the engine's setters and Rect() do). Damage tracking and dirty layout hang off it;
+    // docs/engine.md ("Damage") says what a new property must do.
+    void MarkChanged(ElementChange what);
+    // Bumped by every Hierarchy change: the renderer redraws an element whose drawing order may have moved.
+    uint64_t OrderStamp() const { return m_OrderStamp; }
+
+    // Layout. Rect() is for writing: it marks a Geometry change (reading goes through GetRectTransform).
     RectTransform& Rect() {
         m_Rect.hasChanged = true;
+        MarkChanged(ElementChange::Geometry);
         return m_Rect;
     }
     const RectTransform& GetRectTransform() const { return m_Rect; }
@@ -196,6 +218,7 @@ class GameObject final : public Object {
     bool m_ActiveSelf = true;
     bool m_IsTemplate = false;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
+    uint64_t m_OrderStamp = 0;
 };
 
 // Base of every component. Override the callbacks you need; the engine calls them in the order written
@@ -251,6 +274,10 @@ class Component : public Object {
 
   protected:
     void SetWantsLayout(bool wants) { m_WantsLayout = wants; }
+    // The owner's change hook (nothing while the component is not attached).
+    void MarkChanged(ElementChange what) const {
+        if (m_Owner) m_Owner->MarkChanged(what);
+    }
 
   public:
     // Engine internals.

@@ -1,5 +1,7 @@
 #include "engine/Texture.h"
 
+#include "engine/VisualChanges.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -42,6 +44,7 @@ void Texture::MarkChanged(const PixelRect& r) {
     PixelRect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, m_Width), std::min(r.y1, m_Height)};
     m_Pending.Include(c);
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 void Texture::Apply() {

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/VisualChanges.h"
 
 namespace engine {
 
@@ -116,6 +117,7 @@ void DestroyComponentNow(Component* c) {
     c->OnDestroy();
     World::StopRoutinesOf(c);
     c->MarkDestroyed();
+    VisualChanges::Note(); // what it drew must go
     S().componentsDirty = true;
 }
 

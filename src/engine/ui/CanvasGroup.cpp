@@ -3,7 +3,10 @@
 namespace engine {
 
 void CanvasGroup::SetAlpha(float alpha) {
-    m_Alpha = Clamp01(alpha);
+    alpha = Clamp01(alpha);
+    if (m_Alpha == alpha) return;
+    m_Alpha = alpha;
+    MarkChanged(ElementChange::Look);
 }
 
 namespace {

@@ -51,7 +51,11 @@ class Graphic : public Component {
     uint64_t Revision() const { return m_Revision; }
 
   protected:
-    void Touch() { ++m_Revision; }
+    // Every visible change of a graphic: bumps the revision and calls the element change hook.
+    void Touch() {
+        ++m_Revision;
+        MarkChanged(ElementChange::Look);
+    }
 
   private:
     Color m_Color;

@@ -1,5 +1,7 @@
 #include "engine/ui/Material.h"
 
+#include "engine/VisualChanges.h"
+
 namespace engine {
 
 Material::Material(std::string effect) : m_Effect(std::move(effect)) {}
@@ -7,11 +9,13 @@ Material::Material(std::string effect) : m_Effect(std::move(effect)) {}
 void Material::SetEffect(const std::string& effect) {
     m_Effect = effect;
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 void Material::SetFloat(const std::string& name, float value) {
     m_Floats[name] = value;
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 float Material::GetFloat(const std::string& name) const {
@@ -22,6 +26,7 @@ float Material::GetFloat(const std::string& name) const {
 void Material::SetVector(const std::string& name, Vec4 value) {
     m_Vectors[name] = value;
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 Vec4 Material::GetVector(const std::string& name) const {
@@ -32,6 +37,7 @@ Vec4 Material::GetVector(const std::string& name) const {
 void Material::SetInt(const std::string& name, int value) {
     m_Ints[name] = value;
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 int Material::GetInt(const std::string& name) const {
@@ -42,6 +48,7 @@ int Material::GetInt(const std::string& name) const {
 void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> texture) {
     m_Textures[name] = std::move(texture);
     ++m_Revision;
+    VisualChanges::Note();
 }
 
 std::shared_ptr<Texture> Material::GetTexture(const std::string& name) const {

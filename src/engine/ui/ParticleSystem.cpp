@@ -34,6 +34,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     m_Emitting = false;
+    if (!m_Particles.empty()) MarkChanged(ElementChange::Look);
     m_Particles.clear();
 }
 
@@ -72,7 +73,10 @@ void ParticleSystem::Stop(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForEachSystem(withChildren, [](ParticleSystem& ps) { ps.m_Particles.clear(); });
+    ForEachSystem(withChildren, [](ParticleSystem& ps) {
+        if (!ps.m_Particles.empty()) ps.MarkChanged(ElementChange::Look);
+        ps.m_Particles.clear();
+    });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -124,10 +128,12 @@ void ParticleSystem::Emit(int count) {
         p.startColor = p.color = m_Settings.colors[std::min(n - 1, size_t(Random01() * float(n)))];
         m_Particles.push_back(p);
     }
+    MarkChanged(ElementChange::Look);
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
+    if (!m_Particles.empty()) MarkChanged(ElementChange::Look); // they move, and vanish when they die
     GameObject* go = gameObject();
     const Vec2 ws = go ? go->WorldScale() : Vec2{1, 1};
     const float scale = (std::abs(ws.x) + std::abs(ws.y)) * 0.5f;
