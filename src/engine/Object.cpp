@@ -22,9 +22,8 @@ void Object::DestroyImmediate(Object* obj) {
 
 GameObject::GameObject(std::string name) : m_Name(std::move(name)) {}
 
-void GameObject::MarkChanged(ElementChange what) {
-    VisualChanges::Note();
-    if (HasChange(what, ElementChange::Hierarchy)) ++m_OrderStamp;
+void GameObject::MarkChanged(ElementChange /*what*/) {
+    VisualChanges::Note(); // the renderer finds out itself which elements draw differently
 }
 
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {

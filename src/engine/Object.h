@@ -172,8 +172,6 @@ class GameObject final : public Object {
     // where, calls it (the engine's setters and Rect() do). Damage tracking and dirty layout hang off it;
     // docs/engine.md ("Damage") says what a new property must do.
     void MarkChanged(ElementChange what);
-    // Bumped by every Hierarchy change: the renderer redraws an element whose drawing order may have moved.
-    uint64_t OrderStamp() const { return m_OrderStamp; }
 
     // Layout. Rect() is for writing: it marks a Geometry change (reading goes through GetRectTransform).
     RectTransform& Rect() {
@@ -218,7 +216,6 @@ class GameObject final : public Object {
     bool m_ActiveSelf = true;
     bool m_IsTemplate = false;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
-    uint64_t m_OrderStamp = 0;
 };
 
 // Base of every component. Override the callbacks you need; the engine calls them in the order written
