@@ -3,6 +3,7 @@
 #include "engine/VisualChanges.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -20,7 +21,10 @@ void PixelRect::Include(const PixelRect& o) {
 
 Texture::Texture(int width, int height, std::string name)
     : m_Width(std::max(width, 0)), m_Height(std::max(height, 0)), m_Name(std::move(name)),
-      m_Pixels(size_t(m_Width) * size_t(m_Height)) {}
+      m_Pixels(size_t(m_Width) * size_t(m_Height)) {
+    static std::atomic<uint64_t> s_NextId{0};
+    m_Id = ++s_NextId;
+}
 
 void Texture::SetPixels32(const std::vector<Color32>& pixels) {
     size_t n = std::min(pixels.size(), m_Pixels.size());
@@ -44,7 +48,16 @@ void Texture::MarkChanged(const PixelRect& r) {
     PixelRect c{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, m_Width), std::min(r.y1, m_Height)};
     m_Pending.Include(c);
     ++m_Revision;
+    m_Recent[m_Revision % c_RecentWrites] = c;
     VisualChanges::Note();
+}
+
+bool Texture::ChangedSince(uint64_t revision, PixelRect& out) const {
+    out = {};
+    if (revision > m_Revision || m_Revision - revision > c_RecentWrites) return false;
+    for (uint64_t r = revision + 1; r <= m_Revision; ++r)
+        out.Include(m_Recent[r % c_RecentWrites]);
+    return true;
 }
 
 void Texture::Apply() {

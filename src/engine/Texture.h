@@ -5,6 +5,7 @@
 // "Upload for display" is Apply(): it bumps the texture's version, which is what the renderer watches.
 // A writer that knows which part changed can say so (MarkChanged) so that a renderer copies only that part;
 // the version still counts every upload.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class Texture {
     // The part written since the previous upload (all of it unless writers said otherwise); renderers use it.
     const PixelRect& LastUploadRect() const { return m_LastUploadRect; }
     uint64_t BytesUploaded() const { return m_BytesUploaded; } // total over all uploads
+    // The part written since the texture had this revision; false when that is too long ago to tell.
+    bool ChangedSince(uint64_t revision, PixelRect& out) const;
+    // Unique over the process: tells a texture apart from an earlier one at the same address.
+    uint64_t Id() const { return m_Id; }
 
   private:
     int m_Width, m_Height;
@@ -56,6 +61,9 @@ class Texture {
     PixelRect m_Pending;
     PixelRect m_LastUploadRect;
     uint64_t m_BytesUploaded = 0;
+    uint64_t m_Id;
+    static constexpr size_t c_RecentWrites = 16;
+    std::array<PixelRect, c_RecentWrites> m_Recent{}; // the rectangle of write r at r % c_RecentWrites
 };
 
 // A texture and a rectangle in its pixels, with optional nine-slice borders (left, bottom, right, top).

@@ -121,6 +121,18 @@ inline uint32_t Bilerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, u
 }
 #endif
 
+// FNV-1a over a value's bytes: the capture hash of the damage tracking.
+constexpr uint64_t c_HashSeed = 1469598103934665603ull;
+uint64_t HashBytes(const void* data, size_t n, uint64_t h = c_HashSeed) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+template <class T> void HashIn(uint64_t& h, const T& v) {
+    h = HashBytes(&v, sizeof v, h);
+}
+
 } // namespace
 
 Raster::Raster(int width, int height) {
@@ -139,6 +151,7 @@ void Raster::Resize(int width, int height) {
     m_CoverageBuffer.assign(size_t(m_Width) + 16, 0);
     m_Commands.clear();
     m_Tables.clear();
+    m_TableHashes.clear();
 }
 
 bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) const {
@@ -149,6 +162,68 @@ bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) con
     c.y0 = std::max(0, PixelStart(r.y0));
     c.y1 = std::min(m_Height, PixelStart(r.y1));
     return c.x1 > c.x0 && c.y1 > c.y0;
+}
+
+void Raster::Record(Command&& c) {
+    c.bx0 = c.x0;
+    c.bw = c.x1 - c.x0;
+    if (m_Capturing) {
+        m_Capture.box = m_Capture.box.Union({c.x0, c.y0, c.x1, c.y1});
+        m_Capture.hash = (m_Capture.hash ^ Hash(c)) * 1099511628211ull;
+    }
+    m_Commands.push_back(std::move(c));
+    ++m_Stats.recorded;
+}
+
+uint64_t Raster::Hash(const Command& c) const {
+    uint64_t h = c_HashSeed;
+    const uint8_t flags[] = {uint8_t(c.kind), uint8_t(c.sample), c.wrap,   c.replaceColour, c.modulate,
+                             c.copy,          c.radial,          c.moreThanHalf, c.maskValue, c.tex.opaque};
+    HashIn(h, flags);
+    HashIn(h, c.colour);
+    HashIn(h, c.mul);
+    const int ints[] = {c.x0, c.y0, c.x1, c.y1, c.tex.w, c.tex.h, c.sx0, c.sy0, c.sw, c.sh, c.dx, c.dy, c.gx, c.gy};
+    HashIn(h, ints);
+    HashIn(h, c.tex.rgba);
+    const double doubles[] = {c.uA, c.uB, c.vA, c.vB};
+    HashIn(h, doubles);
+    const float floats[] = {c.noiseX0, c.noiseY0, c.noiseScale, c.rcx, c.rcy, c.rix,
+                            c.riy,     c.ox,      c.oy,         c.ex,  c.ey,  c.dir};
+    HashIn(h, floats);
+    HashIn(h, c.stencilTable >= 0 ? m_TableHashes[size_t(c.stencilTable)] : 0);
+    HashIn(h, c.uncoverTable >= 0 ? m_TableHashes[size_t(c.uncoverTable)] : 0);
+    HashIn(h, c.glyph.get());
+    return h;
+}
+
+void Raster::BeginCapture() {
+    m_Capturing = true;
+    m_Capture = {};
+}
+
+Raster::Capture Raster::EndCapture() {
+    m_Capturing = false;
+    return m_Capture;
+}
+
+void Raster::ClipPending(std::span<const IntRect> rects) {
+    if (rects.size() == 1 && rects[0].x0 <= 0 && rects[0].y0 <= 0 && rects[0].x1 >= m_Width &&
+        rects[0].y1 >= m_Height)
+        return; // the whole framebuffer
+    m_Clipped.clear();
+    for (const Command& c : m_Commands) {
+        for (const IntRect& r : rects) {
+            const IntRect piece = IntRect{c.x0, c.y0, c.x1, c.y1}.Intersect(r);
+            if (piece.Empty()) continue;
+            Command& p = m_Clipped.emplace_back(c);
+            p.x0 = piece.x0;
+            p.y0 = piece.y0;
+            p.x1 = piece.x1;
+            p.y1 = piece.y1;
+        }
+    }
+    m_Commands.swap(m_Clipped);
+    m_Clipped.clear();
 }
 
 bool Raster::SetUpColour(const DrawState& state, Command& c) {
@@ -170,6 +245,7 @@ void Raster::SetUpEffects(const DrawState& state, const RectF& element, Command&
             t[size_t(v)] = Effects::StencilPasses(e.stencilComp, e.stencilRef, uint8_t(v)) ? 255 : 0;
         c.stencilTable = int(m_Tables.size());
         m_Tables.push_back(t);
+        m_TableHashes.push_back(HashBytes(t.data(), t.size()));
     }
     if (e.uncover > 0.0f && c.kind != Kind::Mask) {
         std::array<uint8_t, 256> t;
@@ -177,6 +253,7 @@ void Raster::SetUpEffects(const DrawState& state, const RectF& element, Command&
             t[size_t(n)] = Effects::UncoverCoverage(uint8_t(n), e.uncover);
         c.uncoverTable = int(m_Tables.size());
         m_Tables.push_back(t);
+        m_TableHashes.push_back(HashBytes(t.data(), t.size()));
         c.noiseX0 = element.x0;
         c.noiseY0 = element.y0;
         c.noiseScale = float(Effects::c_NoiseTexelsPerCell) /
@@ -257,8 +334,7 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     // fetched, so for them a tint keeps the copy; unscaled rows are tinted while blending.
     const bool opaqueResult = job.tex.opaque && c.mul[3] == 255 && !c.replaceColour && !NeedsCoverage(c);
     c.copy = opaqueResult && (c.sample != Sample::Direct || !c.modulate);
-    m_Commands.push_back(std::move(c));
-    ++m_Stats.recorded;
+    Record(std::move(c));
     return true;
 }
 
@@ -272,8 +348,7 @@ void Raster::Clear(const ColorF& color) {
     c.x1 = m_Width;
     c.y1 = m_Height;
     if (c.x1 <= 0 || c.y1 <= 0) return;
-    m_Commands.push_back(std::move(c));
-    ++m_Stats.recorded;
+    Record(std::move(c));
 }
 
 void Raster::ClearStencil(uint8_t value) {
@@ -283,8 +358,7 @@ void Raster::ClearStencil(uint8_t value) {
     c.x1 = m_Width;
     c.y1 = m_Height;
     if (c.x1 <= 0 || c.y1 <= 0) return;
-    m_Commands.push_back(std::move(c));
-    ++m_Stats.recorded;
+    Record(std::move(c));
 }
 
 void Raster::DrawRect(const RectF& dst, const DrawState& state) {
@@ -295,8 +369,7 @@ void Raster::DrawRect(const RectF& dst, const DrawState& state) {
         return;
     }
     SetUpEffects(state, dst, c);
-    m_Commands.push_back(std::move(c));
-    ++m_Stats.recorded;
+    Record(std::move(c));
 }
 
 void Raster::DrawImage(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state) {
@@ -459,8 +532,7 @@ void Raster::DrawText(Font& font, std::string_view text, float sizePx, const Rec
         c.glyph = g.glyph;
         c.gx = g.x;
         c.gy = g.y;
-        m_Commands.push_back(std::move(c));
-        ++m_Stats.recorded;
+        Record(std::move(c));
         any = true;
     }
     if (!any) ++m_Stats.skipped;
@@ -576,7 +648,7 @@ void Raster::FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1
         return;
     }
 
-    if (c.sample == Sample::Bilinear && c.sw <= 2 * n + 16) {
+    if (c.sample == Sample::Bilinear && c.sw <= 2 * c.bw + 16) { // the unclipped width: same path either way
         FetchBilinearSeparable(c, row0, row1, fv, out);
         return;
     }
@@ -585,7 +657,8 @@ void Raster::FetchRow(const Command& c, const uint8_t* row0, const uint8_t* row1
     const bool bilinear = c.sample == Sample::Bilinear;
     const int64_t period = int64_t(c.sw) << 16;
     const int64_t step = std::llround(c.uB * 65536.0);
-    int64_t u = std::llround((c.uA + double(c.x0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0);
+    int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0) +
+                int64_t(c.x0 - c.bx0) * step;
     const int last = c.sw - 1;
     if (c.wrap) {
         u = ((u % period) + period) % period;
@@ -699,7 +772,7 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
         m_Horizontal.weights.resize(size_t(n + 1) / 2 * 16);
         const int64_t period = int64_t(sw) << 16;
         const int64_t step = std::llround(c.uB * 65536.0);
-        int64_t u = std::llround((c.uA + double(c.x0) * c.uB - 0.5) * 65536.0);
+        int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - 0.5) * 65536.0) + int64_t(c.x0 - c.bx0) * step;
         if (c.wrap) u = ((u % period) + period) % period;
         for (int i = 0; i < n; ++i) {
             int t = int(u >> 16);
@@ -893,11 +966,13 @@ void Raster::Execute(const Command& c, int yBegin, int yEnd) {
     switch (c.kind) {
     case Kind::Clear:
         for (int y = yBegin; y < yEnd; ++y)
-            SpanBlend::Fill(m_Pixels.data() + size_t(y) * size_t(m_Width) * 4, m_Width, c.colour);
+            SpanBlend::Fill(m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4, c.x1 - c.x0,
+                            c.colour);
         return;
     case Kind::ClearStencil:
-        std::memset(m_Stencil.data() + size_t(yBegin) * size_t(m_Width), c.maskValue,
-                    size_t(yEnd - yBegin) * size_t(m_Width));
+        for (int y = yBegin; y < yEnd; ++y)
+            std::memset(m_Stencil.data() + size_t(y) * size_t(m_Width) + size_t(c.x0), c.maskValue,
+                        size_t(c.x1 - c.x0));
         return;
     case Kind::Solid:
         for (int y = yBegin; y < yEnd; ++y)
@@ -971,6 +1046,7 @@ void Raster::Flush() {
     }
     m_Commands.clear();
     m_Tables.clear();
+    m_TableHashes.clear();
     m_Cache = {};
     m_Horizontal.command = nullptr;
 }

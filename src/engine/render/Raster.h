@@ -114,6 +114,19 @@ class Raster {
     void DrawParticles(const PixelView& tex, const RectF& src, std::span<const RasterParticle> particles,
                        const DrawState& state);
 
+    // Damage support. Between BeginCapture and EndCapture, the boxes of the recorded draws are united and
+    // everything that decides their pixels is hashed (texture contents aside: only the pixel pointer): two
+    // captures with the same hash draw the same pixels from the same texels.
+    struct Capture {
+        IntRect box;
+        uint64_t hash = 0;
+    };
+    void BeginCapture();
+    Capture EndCapture();
+    // Keeps of the recorded draws only their parts inside these rectangles (which must not overlap): a
+    // damaged redraw. Every pixel inside them comes out as a full redraw would give it.
+    void ClipPending(std::span<const IntRect> rects);
+
     // Carries out every recorded draw, in order.
     void Flush();
     size_t PendingDraws() const { return m_Commands.size(); }
@@ -140,6 +153,8 @@ class Raster {
         uint8_t mul[4] = {255, 255, 255, 255};
         uint8_t maskValue = 1;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // destination pixels, end exclusive
+        // The box before ClipPending cut it: stepped texel positions start there, as in a full redraw.
+        int bx0 = 0, bw = 0;
         PixelView tex;
         int sx0 = 0, sy0 = 0, sw = 1, sh = 1; // sprite texels that sampling stays in (or wraps over)
         int dx = 0, dy = 0;                   // direct: texel = sprite origin + (x + dx, y + dy)
@@ -168,6 +183,8 @@ class Raster {
     };
 
     bool PixelBox(const RectF& rect, const DrawState& state, Command& c) const;
+    void Record(Command&& c);
+    uint64_t Hash(const Command& c) const;
     bool SetUpColour(const DrawState& state, Command& c);
     void SetUpEffects(const DrawState& state, const RectF& element, Command& c);
     bool RecordImage(const ImageJob& job, const DrawState& state);
@@ -201,6 +218,10 @@ class Raster {
     std::vector<uint8_t> m_Stencil;
     std::vector<Command> m_Commands;
     std::vector<std::array<uint8_t, 256>> m_Tables;
+    std::vector<uint64_t> m_TableHashes; // per table, for Hash
+    std::vector<Command> m_Clipped;       // ClipPending's output, kept for its capacity
+    bool m_Capturing = false;
+    Capture m_Capture;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden
     std::vector<size_t> m_Covers;            // opaque covering draws, for MarkHidden
     std::vector<uint8_t> m_RowBuffer;        // source row being worked on

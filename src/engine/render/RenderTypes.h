@@ -44,6 +44,28 @@ struct RectF {
     }
 };
 
+// Whole framebuffer pixels [x0, x1) x [y0, y1): damage rectangles and the boxes draws touch.
+struct IntRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    long long Area() const { return Empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    IntRect Intersect(const IntRect& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    // The bounding box of both (an empty one adds nothing).
+    IntRect Union(const IntRect& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    bool Overlaps(const IntRect& o) const { return !Intersect(o).Empty(); }
+    bool operator==(const IntRect&) const = default;
+};
+
 // Colour with float channels 0..1, straight alpha.
 struct ColorF {
     float r = 1.0f;

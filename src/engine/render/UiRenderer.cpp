@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
+#include "engine/VisualChanges.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -58,6 +59,9 @@ RectF PreserveAspect(const RectF& r, float spriteW, float spriteH, Vec2 pivot) {
     }
     return out;
 }
+
+// Two damage rectangles are merged when the union wastes less than this many pixels (fewer, larger blits).
+constexpr long long c_MergeSlack = 64 * 64;
 
 RectF Union(const RectF& a, const RectF& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
@@ -111,11 +115,25 @@ void UiRenderer::Render(int width, int height) {
     if (m_Raster.Width() != width || m_Raster.Height() != height) {
         m_Raster.Resize(width, height);
         m_StencilDirty = false; // a new stencil plane is all 0
+        m_HaveFrame = false;
     }
     m_FrameReady = false;
+    m_Damage.clear();
+    m_PixelsDrawn = 0;
+    const uint64_t changes = VisualChanges::Count();
+    if (m_HaveFrame && !m_FullRedraw && changes == m_SeenChanges) {
+        // Nothing was marked since the last frame: the framebuffer holds this one already.
+        m_Raster.ResetStats();
+        m_ElementsDrawn = 0;
+        return;
+    }
+    m_SeenChanges = changes;
     m_Raster.ResetStats();
     m_ElementsDrawn = 0;
+    m_Elements.clear();
+    BeginElement(nullptr, DrawKind);
     m_Raster.Clear(m_Background);
+    EndElement();
     // Masks take their shapes out again after their children, so this is only a safeguard.
     if (m_StencilDirty) m_Raster.ClearStencil(0);
     m_StencilDirty = false;
@@ -124,11 +142,130 @@ void UiRenderer::Render(int width, int height) {
     const Context root;
     for (GameObject* obj : m_Roots)
         if (obj) Walk(*obj, root);
+    ComputeDamage();
+    m_Raster.ClipPending(m_Damage);
     m_Raster.Flush();
     m_MaskPieces.clear();
+    for (const IntRect& r : m_Damage)
+        m_PixelsDrawn += r.Area();
+    m_HaveFrame = true;
 
     if (++m_Frames % c_PruneInterval == 0)
         std::erase_if(m_Opaque, [](const auto& entry) { return entry.second.texture.expired(); });
+}
+
+void UiRenderer::BeginElement(const void* element, ElementKind kind) {
+    m_Current = {};
+    m_Current.key = (uint64_t(reinterpret_cast<uintptr_t>(element)) << 2) | kind;
+    m_Raster.BeginCapture();
+}
+
+void UiRenderer::EndElement() {
+    const Raster::Capture c = m_Raster.EndCapture();
+    if (c.box.Empty()) return; // drew nothing
+    m_Current.box = c.box;
+    m_Current.hash = c.hash;
+    m_Elements.push_back(m_Current);
+}
+
+void UiRenderer::SetMapping(const RectF& src, const RectF& dst) {
+    m_Current.mapped = !src.Empty() && !dst.Empty();
+    m_Current.src = src;
+    m_Current.dst = dst;
+}
+
+void UiRenderer::AddDamage(const IntRect& raw) {
+    IntRect r = raw.Intersect({0, 0, m_Raster.Width(), m_Raster.Height()});
+    if (r.Empty()) return;
+    // Merge with every rectangle it overlaps or lies close to, until it meets none: the list stays disjoint.
+    for (size_t i = 0; i < m_Damage.size();) {
+        const IntRect& d = m_Damage[i];
+        const IntRect u = d.Union(r);
+        if (d.Overlaps(r) || u.Area() - d.Area() - r.Area() <= c_MergeSlack) {
+            r = u;
+            m_Damage.erase(m_Damage.begin() + std::ptrdiff_t(i));
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    if (int(m_Damage.size()) < c_MaxDamageRects) {
+        m_Damage.push_back(r);
+        return;
+    }
+    // Too many: merge with the rectangle that grows least, then settle overlaps again.
+    size_t best = 0;
+    long long bestGrowth = -1;
+    for (size_t i = 0; i < m_Damage.size(); ++i) {
+        const long long growth = m_Damage[i].Union(r).Area() - m_Damage[i].Area();
+        if (bestGrowth < 0 || growth < bestGrowth) {
+            best = i;
+            bestGrowth = growth;
+        }
+    }
+    const IntRect merged = m_Damage[best].Union(r);
+    m_Damage.erase(m_Damage.begin() + std::ptrdiff_t(best));
+    AddDamage(merged);
+}
+
+void UiRenderer::ComputeDamage() {
+    m_Damage.clear();
+    if (!m_HaveFrame || m_FullRedraw) {
+        m_Damage.push_back({0, 0, m_Raster.Width(), m_Raster.Height()});
+    } else {
+        m_PreviousSeen.assign(m_Previous.size(), 0);
+        uint32_t lastOld = 0; // the drawing order of the last frame must still hold among kept elements
+        bool anyOld = false;
+        for (const ElementRecord& e : m_Elements) {
+            const auto it = std::lower_bound(m_PreviousByKey.begin(), m_PreviousByKey.end(),
+                                             std::pair<uint64_t, uint32_t>{e.key, 0});
+            if (it == m_PreviousByKey.end() || it->first != e.key || m_PreviousSeen[it->second]) {
+                AddDamage(e.box); // new
+                continue;
+            }
+            const uint32_t oi = it->second;
+            const ElementRecord& o = m_Previous[oi];
+            m_PreviousSeen[oi] = 1;
+            if (anyOld && oi < lastOld) { // drawn in another order than before
+                AddDamage(o.box);
+                AddDamage(e.box);
+                continue;
+            }
+            lastOld = oi;
+            anyOld = true;
+            if (o.hash != e.hash || o.box != e.box || o.textureId != e.textureId) {
+                AddDamage(o.box);
+                AddDamage(e.box);
+                continue;
+            }
+            if (o.textureRevision == e.textureRevision) continue;
+            // Only the texture's pixels changed: the written part, where it shows.
+            PixelRect written;
+            if (!e.mapped || !e.texture || !e.texture->ChangedSince(o.textureRevision, written)) {
+                AddDamage(e.box);
+                continue;
+            }
+            if (written.Empty()) continue;
+            const float sx = e.dst.Width() / e.src.Width(), sy = e.dst.Height() / e.src.Height();
+            // A texel reaches the pixels its filter footprint covers: one texel and a pixel around it.
+            const float reachX = std::abs(sx) + 2.0f, reachY = std::abs(sy) + 2.0f;
+            const float x0 = e.dst.x0 + (float(written.x0) - e.src.x0) * sx - reachX;
+            const float x1 = e.dst.x0 + (float(written.x1) - e.src.x0) * sx + reachX;
+            const float y0 = e.dst.y0 + (float(written.y0) - e.src.y0) * sy - reachY;
+            const float y1 = e.dst.y0 + (float(written.y1) - e.src.y0) * sy + reachY;
+            const IntRect mappedRect{int(std::floor(std::min(x0, x1))), int(std::floor(std::min(y0, y1))),
+                                     int(std::ceil(std::max(x0, x1))), int(std::ceil(std::max(y0, y1)))};
+            AddDamage(mappedRect.Intersect(e.box));
+        }
+        for (size_t i = 0; i < m_Previous.size(); ++i)
+            if (!m_PreviousSeen[i]) AddDamage(m_Previous[i].box); // gone
+    }
+    // This frame's elements are the next frame's previous ones.
+    m_Previous.swap(m_Elements);
+    m_PreviousByKey.clear();
+    for (size_t i = 0; i < m_Previous.size(); ++i)
+        m_PreviousByKey.emplace_back(m_Previous[i].key, uint32_t(i));
+    std::sort(m_PreviousByKey.begin(), m_PreviousByKey.end());
 }
 
 void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
@@ -166,20 +303,33 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
         if (c->IsDestroyed() || !c->Enabled()) continue;
         if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
             if (g == maskGraphic && !mask->showMaskGraphic) continue;
+            BeginElement(g, DrawKind);
             if (auto* image = dynamic_cast<const Image*>(g))
                 DrawImage(*image, obj, ctx);
             else if (auto* text = dynamic_cast<const Text*>(g))
                 DrawText(*text, obj, ctx);
+            EndElement();
         } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+            BeginElement(ps, DrawKind);
             DrawParticles(*ps, obj, ctx);
+            EndElement();
         }
     }
 
     const size_t firstPiece = m_MaskPieces.size();
-    const bool masked = maskGraphic && PushMask(obj, *maskGraphic, ctx);
+    bool masked = false;
+    if (maskGraphic) {
+        BeginElement(maskGraphic, MaskPushKind);
+        masked = PushMask(obj, *maskGraphic, ctx);
+        EndElement();
+    }
     for (const auto& child : obj.Children())
         Walk(*child, ctx);
-    if (masked) PopMask(firstPiece, parent.depth);
+    if (masked) {
+        BeginElement(maskGraphic, MaskPopKind);
+        PopMask(firstPiece, parent.depth);
+        EndElement();
+    }
 }
 
 void UiRenderer::WalkHidden(const GameObject& obj, const Context& parent) {
@@ -231,6 +381,9 @@ PixelView UiRenderer::View(const std::shared_ptr<Texture>& texture) {
     const std::vector<Color32>& pixels = texture->Pixels();
     const size_t count = size_t(texture->width()) * size_t(texture->height());
     if (pixels.size() < count) return {};
+    m_Current.texture = texture.get();
+    m_Current.textureId = texture->Id();
+    m_Current.textureRevision = texture->Revision();
     // Whether every pixel is opaque, kept until the texture is written again: opaque draws become row copies.
     OpaqueEntry& e = m_Opaque[texture.get()];
     if (e.texture.lock() != texture || e.revision != texture->Revision() || e.version != texture->Version()) {
@@ -276,6 +429,7 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
             const Vec4 p = m->GetVector(c_PaintColor);
             st.color = {p.x, p.y, p.z, p.w * st.color.a};
         }
+        SetMapping(s.src, shown);
         m_Raster.DrawLayer(view, s.src, shown, st, LayerColours::Tint);
         return;
     }
@@ -305,8 +459,10 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
     default:
         if (plain)
             m_Raster.DrawRect(shown, st);
-        else
+        else {
+            SetMapping(s.src, shown);
             m_Raster.DrawImage(view, s.src, shown, st);
+        }
         break;
     }
 }

@@ -33,6 +33,16 @@
 //
 // Textures are read at draw time straight from Texture::Pixels(); nothing is copied per frame. Vectors are
 // reused from frame to frame, so an unchanged scene draws without allocating (text layout aside).
+//
+// Damage: a frame redraws only the pixels that changed since the last one. When nothing was marked
+// changed since then (VisualChanges, see docs/engine.md) a render does nothing at all. Otherwise the walk
+// records every element's draws and compares each element with the last frame: its box and a hash of what
+// it draws (Raster::Capture), the revision of its texture and its place in the drawing order. Elements that
+// differ, appear or vanish damage their old and new boxes; a texture written only in part (a drawing
+// layer's stroke) damages that part mapped to the screen and grown by the filter's reach. The damage is
+// merged into at most c_MaxDamageRects disjoint rectangles and only the draws' parts inside them are
+// carried out: the same draws, order and blending as a full redraw, so the same pixels.
+// DamageRects() lists what the last render redrew (empty: nothing; a front end presents only those).
 #include "engine/render/Raster.h"
 
 #include <cstdint>
@@ -77,6 +87,18 @@ class UiRenderer {
     // Elements handed to the raster in the last frame (images, labels, particle systems, mask shapes).
     int ElementsDrawn() const { return m_ElementsDrawn; }
 
+    static constexpr int c_MaxDamageRects = 8;
+    // Every render redraws the whole framebuffer (the reference for tests and benchmarks); nothing else
+    // differs.
+    void SetFullRedraw(bool full) { m_FullRedraw = full; }
+    bool FullRedraw() const { return m_FullRedraw; }
+    // The framebuffer rectangles the last Render redrew, disjoint; empty when nothing changed.
+    const std::vector<IntRect>& DamageRects() const { return m_Damage; }
+    // Pixels inside DamageRects().
+    long long PixelsDrawn() const { return m_PixelsDrawn; }
+    // Renders so far, and those that found something to redraw.
+    long long Renders() const { return m_Frames; }
+
     // The renderer the front ends show: one per process.
     static UiRenderer& Instance();
     // Makes Instance() the frame source of the front ends (platform::SetDrawFrame): the desktop window, the
@@ -107,6 +129,25 @@ class UiRenderer {
         bool opaque = false;
     };
 
+    // What one element drew in a frame (a graphic, a particle system, a mask's push or pop, the clear).
+    struct ElementRecord {
+        uint64_t key = 0;
+        uint64_t hash = 0;
+        IntRect box;
+        const Texture* texture = nullptr; // the texture it read, its identity and write count
+        uint64_t textureId = 0;
+        uint64_t textureRevision = 0;
+        bool mapped = false; // src (texels) is stretched onto dst (screen): partial writes can be mapped
+        RectF src, dst;
+    };
+    enum ElementKind : uint64_t { DrawKind = 0, MaskPushKind = 1, MaskPopKind = 2 };
+
+    void BeginElement(const void* element, ElementKind kind);
+    void EndElement();
+    void SetMapping(const RectF& src, const RectF& dst);
+    // Compares this frame's elements with the last frame's and fills m_Damage.
+    void ComputeDamage();
+    void AddDamage(const IntRect& r);
     void Walk(const GameObject& obj, const Context& parent);
     // A subtree whose fade is 0: only groups that ignore their parents can show something in it.
     void WalkHidden(const GameObject& obj, const Context& parent);
@@ -139,6 +180,16 @@ class UiRenderer {
     bool m_FrameReady = false; // drawn in the last frame's render step and not drawn over since
     int m_ElementsDrawn = 0;
     long long m_Frames = 0;
+
+    bool m_FullRedraw = false;
+    bool m_HaveFrame = false; // the framebuffer holds the last frame (not a fresh or resized one)
+    uint64_t m_SeenChanges = 0;
+    ElementRecord m_Current;
+    std::vector<ElementRecord> m_Elements, m_Previous;
+    std::vector<std::pair<uint64_t, uint32_t>> m_PreviousByKey; // sorted
+    std::vector<uint8_t> m_PreviousSeen;
+    std::vector<IntRect> m_Damage;
+    long long m_PixelsDrawn = 0;
 };
 
 } // namespace engine
