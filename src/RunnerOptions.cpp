@@ -141,6 +141,27 @@ std::string SetDev(RunnerOptions& o, const std::string& v) {
     return {};
 }
 
+std::string SetRender(RunnerOptions& o, const std::string& v) {
+    o.render = SwitchOn(v);
+    return {};
+}
+std::string SetFullRedraw(RunnerOptions& o, const std::string& v) {
+    o.fullRedraw = SwitchOn(v);
+    return {};
+}
+std::string SetCheckDamage(RunnerOptions& o, const std::string& v) {
+    long long n = 0;
+    if (!ParseWholeNumber(v, 1, c_MaxRunFrames, n))
+        return "--check-damage needs a frame interval from 1 to " + std::to_string(c_MaxRunFrames) + Quoted(v);
+    o.checkDamage = int(n);
+    return {};
+}
+std::string SetFrameStats(RunnerOptions& o, const std::string& v) {
+    if (v.empty()) return "--frame-stats needs a file";
+    o.run.frameStats = v;
+    return {};
+}
+
 // clang-format off
 const RunnerOption c_RunnerOptions[] = {
     {"--help", nullptr, "this text", c_FrontNative, SetHelp},
@@ -160,6 +181,10 @@ const RunnerOption c_RunnerOptions[] = {
     {"--dump-store", nullptr, "print the saved progress, one key a line, and exit", c_FrontNative, SetDumpStore},
     {"--validate", nullptr, "check the level catalogue and its resources, and exit", c_FrontNative, SetValidate},
     {"--dev", nullptr, "development build: test ads, diagnostics", c_FrontBoth, SetDev},
+    {"--render", nullptr, "headless: draw every frame as a display does (only what changed)", c_FrontNative, SetRender},
+    {"--full-redraw", nullptr, "every frame redraws the whole screen (the reference for tests and benchmarks)", c_FrontNative, SetFullRedraw},
+    {"--frame-stats", "FILE", "headless, implies --render: CSV per frame: frame,cpu_us,pixels_drawn,rects", c_FrontNative, SetFrameStats},
+    {"--check-damage", "N", "headless, implies --render: every Nth frame also redraw in full, status 1 if they differ", c_FrontNative, SetCheckDamage},
 };
 // clang-format on
 

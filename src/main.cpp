@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/UiRenderer.h"
 
 namespace {
 
@@ -77,8 +78,11 @@ int main(int argc, char** argv) {
     boot.assets = o.assets;
     boot.store = std::make_unique<engine::FileStoreBackend>(dataDir);
     boot.analyticsDir = dataDir;
-    boot.renderInFrame = !o.headless; // the window shows each frame as drawn
+    // The window shows each frame as drawn; headless runs draw only for screenshots unless asked to.
+    boot.renderInFrame = !o.headless || o.render || o.checkDamage > 0 || !o.run.frameStats.empty();
     if (!BootGame(boot)) return engine::c_ExitContentFault;
+    engine::UiRenderer::Instance().SetFullRedraw(o.fullRedraw);
+    engine::UiRenderer::SetDamageCheck(o.checkDamage);
     int status = engine::c_ExitSuccess;
     if (o.headless) {
         status = engine::platform::RunHeadless(o.run);

@@ -1,4 +1,6 @@
 // The headless front end: a fixed frame step, no window. Runs N frames or a script, and writes screenshots.
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Png.h"
+#include "engine/render/UiRenderer.h"
 
 namespace engine::platform {
 
@@ -18,10 +21,60 @@ bool Screenshot(const std::string& path, int w, int h, std::string& error) {
     if (const DrawFrame& draw = GetDrawFrame()) draw(rgba, w, h);
     return WritePng(path, w, h, rgba.data(), error);
 }
+
+// CPU time of this thread in microseconds (wall time where there is no such clock).
+long long ThreadCpuMicros() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+#else
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+// One line per frame: its number, CPU time, and what the renderer redrew.
+class FrameStats {
+  public:
+    bool Open(const std::string& path) {
+        m_Out.open(path, std::ios::trunc);
+        m_Out << "frame,cpu_us,pixels_drawn,rects\n";
+        return bool(m_Out);
+    }
+    bool IsOpen() const { return m_Out.is_open(); }
+    void Frame(float dt, const PointerState& p) {
+        if (!IsOpen()) {
+            World::Frame(dt, p);
+            return;
+        }
+        const long long t0 = ThreadCpuMicros();
+        World::Frame(dt, p);
+        const long long t1 = ThreadCpuMicros();
+        const UiRenderer& r = UiRenderer::Instance();
+        m_Out << ++m_Frames << ',' << (t1 - t0) << ',' << r.PixelsDrawn() << ',' << r.DamageRects().size()
+              << '\n';
+    }
+    bool Close() {
+        m_Out.close();
+        return !m_Out.fail();
+    }
+
+  private:
+    std::ofstream m_Out;
+    long long m_Frames = 0;
+};
+
 } // namespace
 
 int RunHeadless(const RunConfig& config) {
     int status = c_ExitSuccess;
+    FrameStats stats;
+    if (!config.frameStats.empty() && !stats.Open(config.frameStats)) {
+        Log::Error("cannot write frame stats " + config.frameStats);
+        return c_ExitOutputFailed;
+    }
     if (!config.script.empty()) {
         // A folder opens as a stream that reads nothing, which would be a run of no lines.
         std::error_code ec;
@@ -33,7 +86,7 @@ int RunHeadless(const RunConfig& config) {
         }
         ScriptRunner::Hooks hooks;
         hooks.dt = config.dt;
-        hooks.frame = [&](const PointerState& p) { World::Frame(config.dt, p); };
+        hooks.frame = [&](const PointerState& p) { stats.Frame(config.dt, p); };
         hooks.screenshot = [&](const std::string& path, std::string& why) {
             return Screenshot(path, config.screenWidth, config.screenHeight, why);
         };
@@ -43,7 +96,16 @@ int RunHeadless(const RunConfig& config) {
     } else {
         PointerState idle;
         for (long long i = 0; i < config.frames && !Application::IsQuitRequested(); ++i)
-            World::Frame(config.dt, idle);
+            stats.Frame(config.dt, idle);
+    }
+    if (stats.IsOpen() && !stats.Close()) {
+        Log::Error("cannot write frame stats " + config.frameStats);
+        if (status == c_ExitSuccess) status = c_ExitOutputFailed;
+    }
+    if (UiRenderer::DamageMismatches() > 0) {
+        Log::Error("damage check: " + std::to_string(UiRenderer::DamageMismatches()) +
+                   " frames differ from a full redraw");
+        if (status == c_ExitSuccess) status = c_ExitCheckFailed;
     }
     std::string why;
     if (!config.screenshot.empty() &&

@@ -14,6 +14,7 @@ struct RunConfig {
     long long frames = 1;
     std::string script;     // headless: scripted play
     std::string screenshot; // headless: PNG after the last frame
+    std::string frameStats; // headless: CSV of each frame's CPU time and redrawn pixels
 };
 
 // Draws the current frame into an RGBA8 framebuffer (bottom row first) of the screen's size.

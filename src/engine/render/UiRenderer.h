@@ -109,6 +109,11 @@ class UiRenderer {
     // for a window that presents every frame. Without it a frame is drawn only when a front end asks for it,
     // as things stand then: cheaper for headless runs that take a few screenshots.
     static void Install(bool renderInFrame = false);
+    // With a render in every frame: every Nth frame also redraw in full with a second renderer and compare
+    // (0: never); a frame that differs logs an error with the frame, the scene and the rectangle around the
+    // differences.
+    static void SetDamageCheck(int everyNthFrame);
+    static long long DamageMismatches(); // frames that differed so far
 
   private:
     struct Context {

@@ -1,0 +1,163 @@
+// The damaged redraw against a full redraw: a small scene of magnified, masked, faded, tiled and text
+// elements is changed step by step at random, and after each step the two frames must be the same bytes.
+#include <random>
+
+#include "engine/render/UiRendererFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+
+namespace uirender_test {
+namespace {
+
+class DamagedRedraw : public UiRenderFixture {
+  protected:
+    void SetUp() override {
+        BootWorld(c_W, c_H);
+        m_Full.SetFullRedraw(true);
+        m_Full.SetBackground({0, 0, 0, 1});
+    }
+
+    // Both renderers draw the frame; the damaged one must match byte for byte.
+    void ExpectSameFrame(const std::string& step) {
+        m_Renderer.Render(c_W, c_H);
+        m_Full.Render(c_W, c_H);
+        const Raster& a = m_Renderer.GetRaster();
+        const Raster& b = m_Full.GetRaster();
+        for (int y = 0; y < c_H; ++y)
+            for (int x = 0; x < c_W; ++x)
+                if (raster_test::At(a, x, y) != raster_test::At(b, x, y)) {
+                    ADD_FAILURE() << "after " << step << ": first difference at " << x << "," << y;
+                    return;
+                }
+    }
+
+    static constexpr int c_W = 96, c_H = 64;
+    UiRenderer m_Full;
+};
+
+TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
+    std::mt19937 rng(20261224);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+    // Sprites magnified with the bilinear filter, one with holes (a shaped mask), one opaque.
+    const std::vector<std::shared_ptr<Sprite>> sprites = {
+        MakeSprite({"RGBW", "YCMR", "rrGG", "BWYC"}), MakeSprite({"_RR_", "RWWR", "RWWR", "_RR_"}),
+        MakeSprite({"GGGGGGGG", "G______G", "GGGGGGGG"}), nullptr};
+    auto paint = std::make_shared<Texture>(16, 16); // a drawing layer written in small parts
+    auto layer = std::make_shared<Material>(UiRenderer::c_DrawingLayerEffect);
+    auto tiled = std::make_shared<Material>(UiRenderer::c_TiledCoverEffect);
+
+    GameObject* root = Box("root", 0, 0, c_W, c_H);
+    root->AddComponent<CanvasGroup>();
+    std::vector<GameObject*> objects{root};
+    std::vector<Image*> images;
+    for (int i = 0; i < 6; ++i) {
+        Image* img = ImageBox("img" + std::to_string(i), uniform(0, 70), uniform(0, 40), uniform(6, 40),
+                              uniform(6, 30), {uniform(0, 1), uniform(0, 1), uniform(0, 1), 1},
+                              objects[size_t(pick(int(objects.size())))]);
+        img->SetSprite(sprites[size_t(i % 3)]);
+        objects.push_back(img->gameObject());
+        images.push_back(img);
+    }
+    images[1]->gameObject()->AddComponent<Mask>(); // a shaped mask with the others' children under it
+    images[2]->SetType(ImageType::Sliced);
+    images[3]->SetMaterial(tiled);
+    Image* drawing = ImageBox("drawing", 10, 8, 48, 48, c_White, root);
+    drawing->SetMaterial(layer);
+    drawing->material()->SetTexture("_MainTex", paint);
+    objects.push_back(drawing->gameObject());
+    GameObject* view = Box("view", 50, 10, 40, 30, root); // a scroll view: content moved under a mask
+    view->AddComponent<Image>()->SetColor({0.2f, 0.2f, 0.3f, 1});
+    view->AddComponent<Mask>();
+    Image* content = ImageBox("content", 0, 0, 80, 30, c_White, view);
+    content->SetSprite(sprites[0]);
+    Text* label = Box("label", 4, 40, 60, 20, root)->AddComponent<Text>();
+    label->fontSize = 12;
+    label->SetText("Hi");
+    objects.push_back(label->gameObject());
+    ExpectSameFrame("building");
+
+    const char* const c_Steps[] = {"move",     "fade",   "reparent", "deactivate", "re-sprite", "re-text",
+                                   "scroll",   "reorder", "paint",   "colour",     "material",  "resize"};
+    const int stepCount = int(std::size(c_Steps));
+    for (int step = 0; step < 400; ++step) {
+        const int kind = pick(stepCount);
+        GameObject* o = objects[size_t(1 + pick(int(objects.size()) - 1))];
+        Image* img = images[size_t(pick(int(images.size())))];
+        switch (kind) {
+        case 0:
+            o->Rect().anchoredPosition = {uniform(-10, 80), uniform(-10, 50)};
+            break;
+        case 1:
+            root->GetComponent<CanvasGroup>()->SetAlpha(uniform(0, 1) < 0.2f ? 0.0f : uniform(0.3f, 1));
+            break;
+        case 2: {
+            GameObject* parent = objects[size_t(pick(int(objects.size())))];
+            o->SetParent(parent == o ? root : parent); // a cycle is refused
+            break;
+        }
+        case 3:
+            o->SetActive(!o->ActiveSelf());
+            break;
+        case 4:
+            img->SetSprite(sprites[size_t(pick(int(sprites.size())))]);
+            break;
+        case 5:
+            label->SetText(pick(2) ? "Hello there" : std::to_string(step));
+            break;
+        case 6:
+            content->gameObject()->Rect().anchoredPosition = {uniform(-40, 0), 0};
+            break;
+        case 7:
+            o->SetSiblingIndex(pick(4));
+            break;
+        case 8: {
+            const int x = pick(15), y = pick(15);
+            paint->MutablePixels()[size_t(x + y * 16)] = {255, uint8_t(pick(256)), 0, 255};
+            paint->MarkChanged({x, y, x + 1, y + 1});
+            paint->Apply();
+            break;
+        }
+        case 9:
+            img->SetColor({uniform(0, 1), uniform(0, 1), uniform(0, 1), uniform(0.2f, 1)});
+            break;
+        case 10:
+            images[3]->material()->SetVector("_Offset", {uniform(0, 1), uniform(0, 1), 0, 0});
+            img->material()->SetFloat("_Alpha", uniform(0.2f, 1));
+            break;
+        default:
+            o->Rect().sizeDelta = {uniform(4, 50), uniform(4, 40)};
+            o->Rect().localScale = {uniform(0.5f, 1.5f), uniform(0.5f, 1.5f)};
+            break;
+        }
+        ExpectSameFrame(std::string(c_Steps[kind]) + " at step " + std::to_string(step));
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(DamagedRedraw, AFrameWithoutChangesDrawsNothingAndAStrokeRedrawsOnlyAroundIt) {
+    auto paint = std::make_shared<Texture>(32, 32);
+    Image* drawing = ImageBox("drawing", 0, 0, 64, 64, c_White); // magnified x2
+    drawing->SetMaterial(std::make_shared<Material>(UiRenderer::c_DrawingLayerEffect));
+    drawing->material()->SetTexture("_MainTex", paint);
+    ExpectSameFrame("building");
+    EXPECT_EQ(m_Renderer.PixelsDrawn(), c_W * c_H); // the first frame is drawn whole
+
+    ExpectSameFrame("nothing");
+    EXPECT_TRUE(m_Renderer.DamageRects().empty());
+    EXPECT_EQ(m_Renderer.PixelsDrawn(), 0);
+
+    paint->MutablePixels()[10 + 10 * 32] = {255, 0, 0, 255};
+    paint->MarkChanged({10, 10, 11, 11});
+    ExpectSameFrame("one texel");
+    ASSERT_EQ(m_Renderer.DamageRects().size(), 1u);
+    const IntRect r = m_Renderer.DamageRects()[0];
+    EXPECT_LE(r.x0, 20);
+    EXPECT_GE(r.x1, 22);
+    EXPECT_LE(r.Area(), 10 * 10); // the texel's two pixels and the filter's reach, not the layer
+}
+
+} // namespace
+} // namespace uirender_test
