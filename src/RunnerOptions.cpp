@@ -152,7 +152,8 @@ std::string SetFullRedraw(RunnerOptions& o, const std::string& v) {
 std::string SetCheckDamage(RunnerOptions& o, const std::string& v) {
     long long n = 0;
     if (!ParseWholeNumber(v, 1, c_MaxRunFrames, n))
-        return "--check-damage needs a frame interval from 1 to " + std::to_string(c_MaxRunFrames) + Quoted(v);
+        return "--check-damage needs a frame interval from 1 to " + std::to_string(c_MaxRunFrames) +
+               Quoted(v);
     o.checkDamage = int(n);
     return {};
 }

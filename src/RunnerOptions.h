@@ -11,7 +11,7 @@
 struct RunnerOptions {
     bool help = false, headless = false, dumpStore = false, validate = false;
     bool render = false, fullRedraw = false; // how frames are drawn (see --help)
-    int checkDamage = 0;                      // compare every Nth frame with a full redraw; 0: never
+    int checkDamage = 0;                     // compare every Nth frame with a full redraw; 0: never
     engine::platform::RunConfig run;
     std::string dataDir, assets;
     GameBootOptions boot; // seed, clock, dev, first scene, the round to start with

@@ -183,6 +183,10 @@ const HostileInput c_HostileInputs[] = {
      .status = c_ExitBadInput,
      .message = "--seed needs"},
     {.what = "a text seed", .args = {"--seed", "abc"}, .status = c_ExitBadInput, .message = "--seed needs"},
+    {.what = "a damage check every 0th frame",
+     .args = {"--check-damage", "0"},
+     .status = c_ExitBadInput,
+     .message = "--check-damage needs"},
     {.what = "a clock of month 13",
      .args = {"--clock", "2024-13-01T00:00:00"},
      .status = c_ExitBadInput,
@@ -338,6 +342,14 @@ const HostileInput c_HostileInputs[] = {
      .args = {"--screenshot", "{dir}/no/shot.png"},
      .status = c_ExitOutputFailed,
      .message = "cannot write screenshot"},
+    {.what = "frame stats on a full disk",
+     .args = {"--frame-stats", "/dev/full", "--frames", "3"},
+     .status = c_ExitOutputFailed,
+     .message = "cannot write frame stats /dev/full"},
+    {.what = "frame stats into a missing folder",
+     .args = {"--frame-stats", "{dir}/no/stats.csv"},
+     .status = c_ExitOutputFailed,
+     .message = "cannot write frame stats"},
 
     // The store. A damaged or special file is kept aside when the game plays (so store.dat is no longer
     // there), and stays where it is when --dump-store only reads; a newer version's store is never written.

@@ -177,12 +177,14 @@ void Raster::Record(Command&& c) {
 
 uint64_t Raster::Hash(const Command& c) const {
     uint64_t h = c_HashSeed;
-    const uint8_t flags[] = {uint8_t(c.kind), uint8_t(c.sample), c.wrap,   c.replaceColour, c.modulate,
-                             c.copy,          c.radial,          c.moreThanHalf, c.maskValue, c.tex.opaque};
+    const uint8_t flags[] = {
+        uint8_t(c.kind), uint8_t(c.sample), c.wrap,         c.replaceColour, c.modulate,
+        c.copy,          c.radial,          c.moreThanHalf, c.maskValue,     c.tex.opaque};
     HashIn(h, flags);
     HashIn(h, c.colour);
     HashIn(h, c.mul);
-    const int ints[] = {c.x0, c.y0, c.x1, c.y1, c.tex.w, c.tex.h, c.sx0, c.sy0, c.sw, c.sh, c.dx, c.dy, c.gx, c.gy};
+    const int ints[] = {c.x0,  c.y0, c.x1, c.y1, c.tex.w, c.tex.h, c.sx0,
+                        c.sy0, c.sw, c.sh, c.dx, c.dy,    c.gx,    c.gy};
     HashIn(h, ints);
     HashIn(h, c.tex.rgba);
     const double doubles[] = {c.uA, c.uB, c.vA, c.vB};
@@ -772,7 +774,8 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
         m_Horizontal.weights.resize(size_t(n + 1) / 2 * 16);
         const int64_t period = int64_t(sw) << 16;
         const int64_t step = std::llround(c.uB * 65536.0);
-        int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - 0.5) * 65536.0) + int64_t(c.x0 - c.bx0) * step;
+        int64_t u =
+            std::llround((c.uA + double(c.bx0) * c.uB - 0.5) * 65536.0) + int64_t(c.x0 - c.bx0) * step;
         if (c.wrap) u = ((u % period) + period) % period;
         for (int i = 0; i < n; ++i) {
             int t = int(u >> 16);

@@ -219,7 +219,7 @@ class Raster {
     std::vector<Command> m_Commands;
     std::vector<std::array<uint8_t, 256>> m_Tables;
     std::vector<uint64_t> m_TableHashes; // per table, for Hash
-    std::vector<Command> m_Clipped;       // ClipPending's output, kept for its capacity
+    std::vector<Command> m_Clipped;      // ClipPending's output, kept for its capacity
     bool m_Capturing = false;
     Capture m_Capture;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden

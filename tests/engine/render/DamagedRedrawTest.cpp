@@ -38,7 +38,9 @@ class DamagedRedraw : public UiRenderFixture {
 
 TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
     std::mt19937 rng(20261224);
-    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
     // Sprites magnified with the bilinear filter, one with holes (a shaped mask), one opaque.
@@ -79,8 +81,8 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
     objects.push_back(label->gameObject());
     ExpectSameFrame("building");
 
-    const char* const c_Steps[] = {"move",     "fade",   "reparent", "deactivate", "re-sprite", "re-text",
-                                   "scroll",   "reorder", "paint",   "colour",     "material",  "resize"};
+    const char* const c_Steps[] = {"move",   "fade",    "reparent", "deactivate", "re-sprite", "re-text",
+                                   "scroll", "reorder", "paint",    "colour",     "material",  "resize"};
     const int stepCount = int(std::size(c_Steps));
     for (int step = 0; step < 400; ++step) {
         const int kind = pick(stepCount);
