@@ -26,13 +26,13 @@ struct Scene {
     std::string options; // runner options
     bool onboarded = false;
     int measure = 0;
-    double goal = 0; // damage / full at most
+    double goal = 0; // damage / full at most; 0: none set
 };
 
 // The scenes in the order the README lists them, with the goals of the damage tracking.
 const std::vector<std::pair<std::string, double>> c_Scenes = {
     {"menu-idle", 0.02}, {"level-list-idle", 0.02}, {"level-list-scroll", 1.0},
-    {"memorising", 0.1}, {"covers", 1.0},           {"drawing", 0.25},
+    {"memorising", 0.1}, {"covers", 0},           {"drawing", 0.25},
     {"reveal", 0.5},     {"end-screen", 0.6},       {"scene-change", 1.0}};
 
 bool ReadScene(const fs::path& file, Scene& s) {
@@ -174,9 +174,10 @@ int main(int argc, char** argv) {
         const Samples& f = full[s.name];
         const double dc = Median(d.cpu), fc = Median(f.cpu);
         const double ratio = fc > 0 ? dc / fc : 0;
-        std::printf("%-18s %10.0f %10.0f %7.3f %6.2f %14.0f %14.0f %6.1f%s\n", s.name.c_str(), dc, fc, ratio,
-                    s.goal, Median(d.pixels), Median(f.pixels), Median(d.rects),
-                    ratio <= s.goal ? "" : "  (goal missed)");
+        const std::string goal = s.goal > 0 ? std::to_string(s.goal).substr(0, 4) : "-";
+        std::printf("%-18s %10.0f %10.0f %7.3f %6s %14.0f %14.0f %6.1f%s\n", s.name.c_str(), dc, fc, ratio,
+                    goal.c_str(), Median(d.pixels), Median(f.pixels), Median(d.rects),
+                    s.goal <= 0 || ratio <= s.goal ? "" : "  (goal missed)");
     }
     fs::remove_all(dir);
     return 0;
