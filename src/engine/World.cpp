@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/VisualChanges.h"
+#include "engine/audio/Audio.h"
 
 namespace engine {
 
@@ -204,6 +205,7 @@ void Application::SetPaused(bool paused) {
     auto& s = S();
     if (s.paused == paused) return;
     s.paused = paused;
+    Audio::SetSuspended(paused); // a paused app, or a hidden page, is silent
     OutsideFrameCallbacks dispatch;
     const size_t n = s.components.size();
     for (size_t i = 0; i < n; ++i) {

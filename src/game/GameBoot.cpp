@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
+#include "menu/SettingsMenu.h"
 #include "services/analytics/LocalAnalyticsSdk.h"
 #include "utils/ServiceStartup.h"
 
@@ -15,6 +16,7 @@ bool BootGame(GameBootOptions& o) {
     engine::Resources::SetAssetsRoot(o.assets);
     engine::Log::SetDevelopmentBuild(o.dev);
     engine::Store::Open(std::move(o.store));
+    SettingsMenu::ApplyStored();
     if (o.seed >= 0) engine::Random::Seed(uint32_t(o.seed));
     engine::LocalDateTime t;
     if (!o.clock.empty() && engine::LocalDateTime::Parse(o.clock, t)) engine::Time::SetLocalClock(t);

@@ -31,7 +31,10 @@
 #include "engine/ui/ToggleGroup.h"
 #include "feedback/ChangeBrushToggle.h"
 #include "feedback/DrawHaptic.h"
+#include "feedback/GameSounds.h"
+#include "feedback/MusicPlayer.h"
 #include "feedback/ScratchFeedback.h"
+#include "feedback/ScribbleSound.h"
 #include "tutorial/TutorialController.h"
 #include "ui/ControlFactory.h"
 #include "ui/CountdownUI.h"
@@ -293,6 +296,7 @@ void BuildPicture(Scene& s, int w, int h) {
     s.check->m_Control = s.control;
     s.check->m_CheckImage = s.checkLayer;
     s.canvas->m_CheckImage = s.check;
+    canvasObject->AddComponent<ScribbleSound>()->m_DrawableImage = s.canvas;
 }
 
 CountdownUI* Countdown(const std::string& name, GameObject* parent, bool scaled, const std::string& hint) {
@@ -403,6 +407,7 @@ void BuildHud(Scene& s) {
     hud.m_HomeButton = s.home->gameObject();
     hud.m_StartGameCountdown =
         Countdown(GameSceneBuilder::c_MemorizeCountdown, hudObject, true, "Remember the shape!");
+    hud.m_StartGameCountdown.Get()->m_TickLastSeconds = true;
     hud.m_GameCountdown = Countdown(GameSceneBuilder::c_GameCountdown, hudObject, false, "");
 
     GameObject* drawing = Fill(GameSceneBuilder::c_Drawing, hudObject);
@@ -418,6 +423,7 @@ void BuildHud(Scene& s) {
     s.finishGreen = IconButton(GameSceneBuilder::c_CompletionButtonGreen, drawing, {1, 0}, {-170, c_BandY},
                                192, "ui_button_finish_green", false);
     s.finishGreen->gameObject()->SetActive(false);
+    s.finishBlue->m_ClickSound = s.finishGreen->m_ClickSound = GameSounds::c_Finish;
     hud.m_CompletionButtonBlue = s.finishBlue->gameObject();
     hud.m_CompletionButtonGreen = s.finishGreen->gameObject();
 
@@ -535,6 +541,7 @@ void GameSceneBuilder::Build() {
     BuildEndScreen(s, {canvasSize.x, canvasSize.x * float(h) / float(w)});
 
     GameObject::Create("ReviewPrompt", s.root)->AddComponent<InAppReviewController>();
+    GameObject::Create("Music", s.root)->AddComponent<MusicPlayer>()->m_Track = GameSounds::c_RoundMusic;
     // No banner while the player draws.
     GameObject::Create("BannerBehaviour", s.root)->AddComponent<BannerBehaviour>()->m_NewState =
         AdmobBanner::State::Hidden;

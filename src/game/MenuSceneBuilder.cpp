@@ -20,16 +20,20 @@
 #include "engine/ui/Material.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "feedback/GameSounds.h"
+#include "feedback/MusicPlayer.h"
 #include "menu/LevelItem.h"
 #include "menu/LevelItemPiece.h"
 #include "menu/LevelSelectController.h"
 #include "menu/MenuController.h"
 #include "menu/PieceItem.h"
 #include "menu/PieceSelectController.h"
+#include "menu/SettingsMenu.h"
 #include "tutorial/TutorialLevelSelect.h"
 #include "tutorial/TutorialPieceSelect.h"
 #include "ui/ControlFactory.h"
 #include "ui/ExtendedButton.h"
+#include "ui/ExtendedToggle.h"
 #include "ui/LockedShake.h"
 
 using engine::Color;
@@ -266,9 +270,65 @@ template <class T> T* TemplateComponent(const char* templateName, const char* ob
 
 // ---------------------------------------------------------------------------------------------- pages
 
-GameObject* BuildMainMenu(GameObject* root, MenuController* menu) {
+// The gear in the page's top-left corner.
+void SettingsButton(GameObject* page, SettingsMenu* settings) {
+    ExtendedButton* gear =
+        controls::MakeExtendedButton(page, MenuSceneBuilder::c_SettingsButton, Sprite("ui_button_settings"));
+    engine::RectTransform& r = gear->gameObject()->Rect();
+    r.anchorMin = r.anchorMax = {0, 1};
+    r.anchoredPosition = {130, -140};
+    r.sizeDelta = {150, 150};
+    gear->onClick.AddPersistentListener(settings, &SettingsMenu::Open, "Open");
+}
+
+// One row of the settings panel: the label and its switch, bound to the setter.
+engine::Toggle* SettingRow(GameObject* panel, int row, const char* name, const char* label,
+                           SettingsMenu* settings, void (SettingsMenu::*set)(bool), const char* method) {
+    GameObject* line =
+        At(std::string(name) + "Row", panel, {0.5f, 1}, {0, -300 - 170.0f * float(row)}, {760, 130});
+    AddText(At("Label", line, {0, 0.5f}, {270, 0}, {540, 100}), label, 56, c_Ink,
+            engine::TextAlignment::Left);
+    ExtendedToggle* toggle = controls::MakeExtendedToggle(line, name, Sprite("ui_switch_off"), nullptr, true,
+                                                          controls::PressLook{0, 0, false});
+    engine::RectTransform& r = toggle->gameObject()->Rect();
+    r.anchorMin = r.anchorMax = {1, 0.5f};
+    r.anchoredPosition = {-110, 0};
+    r.sizeDelta = {200, 112};
+    toggle->graphic = AddImage(Fill("On", controls::ControlContent(toggle)), "ui_switch_on");
+    toggle->onValueChanged.AddPersistentListener(settings, set, method);
+    return toggle;
+}
+
+GameObject* BuildSettings(GameObject* root, SettingsMenu* settings) {
+    GameObject* overlay = Fill(MenuSceneBuilder::c_SettingsPanel, root);
+    auto* dim = AddImage(Fill("Dim", overlay), "", c_Dim);
+    dim->raycastTarget = true; // the pages behind take no touches while it shows
+    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, {0, 40}, {900, 960});
+    AddImage(panel, "ui_panel");
+    AddText(At("Title", panel, {0.5f, 1}, {0, -130}, {800, 110}), "Settings", 80);
+    settings->m_SoundToggle = SettingRow(panel, 0, MenuSceneBuilder::c_SoundToggle, "Sound effects", settings,
+                                         &SettingsMenu::SetSound, "SetSound");
+    settings->m_MusicToggle = SettingRow(panel, 1, MenuSceneBuilder::c_MusicToggle, "Music", settings,
+                                         &SettingsMenu::SetMusic, "SetMusic");
+    settings->m_VibrationToggle = SettingRow(panel, 2, MenuSceneBuilder::c_VibrationToggle, "Vibration",
+                                             settings, &SettingsMenu::SetVibration, "SetVibration");
+    ExtendedButton* close = controls::MakeExtendedButton(panel, MenuSceneBuilder::c_SettingsCloseButton,
+                                                         Sprite("ui_button_green"));
+    engine::RectTransform& r = close->gameObject()->Rect();
+    r.anchorMin = r.anchorMax = {0.5f, 0};
+    r.anchoredPosition = {0, 140};
+    r.sizeDelta = {400, 150};
+    AddText(Fill("Label", controls::ControlContent(close)), "Done", 64, c_White);
+    close->onClick.AddPersistentListener(settings, &SettingsMenu::Close, "Close");
+    overlay->SetActive(false);
+    settings->m_Panel = overlay;
+    return overlay;
+}
+
+GameObject* BuildMainMenu(GameObject* root, MenuController* menu, SettingsMenu* settings) {
     GameObject* page = Fill(MenuSceneBuilder::c_MainMenu, root);
     page->SetActive(false);
+    SettingsButton(page, settings);
     AddText(At("Title", page, {0.5f, 1}, {0, -300}, {1000, 180}), "MemoDraw", 150);
     AddText(At("Subtitle", page, {0.5f, 1}, {0, -450}, {1000, 80}), "See it. Remember it. Draw it!", 54);
 
@@ -319,9 +379,10 @@ GameObject* BuildMenuTutorial(GameObject* root, MenuController* menu) {
     return overlay;
 }
 
-LevelSelectController* BuildLevelSelect(GameObject* root) {
+LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings) {
     GameObject* page = Page(MenuSceneBuilder::c_LevelSelectMenu, root);
     auto* levels = page->AddComponent<LevelSelectController>();
+    SettingsButton(page, settings);
     levels->m_AllLevelsData = AllLevelsData::Instance();
     levels->m_LevelItemTemplate =
         TemplateComponent<LevelItem>(MenuSceneBuilder::c_LevelItemTemplate, "LevelItem");
@@ -421,12 +482,17 @@ void MenuSceneBuilder::Build() {
     root->AddComponent<engine::Canvas>();
     AddImage(Fill("Background", root), "bg_sky");
     auto* menu = root->AddComponent<MenuController>();
+    auto* settings = root->AddComponent<SettingsMenu>();
 
-    menu->m_MainMenu = BuildMainMenu(root, menu);
-    menu->m_LevelSelectMenu = BuildLevelSelect(root);
+    menu->m_MainMenu = BuildMainMenu(root, menu, settings);
+    menu->m_LevelSelectMenu = BuildLevelSelect(root, settings);
     menu->m_PieceSelectMenu = BuildPieceSelect(root, menu);
     menu->m_MenuTutorial = BuildMenuTutorial(root, menu);
+    BuildSettings(root, settings);
+    settings->m_MenuTutorial = menu->m_MenuTutorial;
+    settings->m_LevelSelectMenu = menu->m_LevelSelectMenu->gameObject();
     // The banner shows in the menu; the pages keep the bottom of the screen clear for it.
     GameObject::Create("BannerBehaviour", root)->AddComponent<BannerBehaviour>()->m_NewState =
         AdmobBanner::State::Visible;
+    GameObject::Create("Music", root)->AddComponent<MusicPlayer>()->m_Track = GameSounds::c_MenuMusic;
 }

@@ -19,6 +19,12 @@ class MenuSceneBuilder {
     static constexpr const char* c_MenuTutorial = "MenuTutorial";
     static constexpr const char* c_MenuTutorialCloseButton = "MenuTutorialCloseButton";
     static constexpr const char* c_PlayButton = "PlayButton";
+    static constexpr const char* c_SettingsButton = "SettingsButton"; // on the main menu and the level list
+    static constexpr const char* c_SettingsPanel = "SettingsPanel";
+    static constexpr const char* c_SoundToggle = "SoundToggle";
+    static constexpr const char* c_MusicToggle = "MusicToggle";
+    static constexpr const char* c_VibrationToggle = "VibrationToggle";
+    static constexpr const char* c_SettingsCloseButton = "SettingsCloseButton";
     static constexpr const char* c_PieceSelectMenuButton = "PieceSelectMenuButton";
     static constexpr const char* c_LevelSelectStarCounter = "LevelSelectStarCounter";
     static constexpr const char* c_PieceSelectStarCounter = "PieceSelectStarCounter";

@@ -67,6 +67,17 @@ Path ArtKit::NextArrow(Vec2 c, double s) {
     return p;
 }
 
+Path ArtKit::Sliders(Vec2 c, double s) {
+    Path p;
+    const double knobs[] = {-0.14, 0.16, -0.04};
+    for (int i = -1; i <= 1; ++i) {
+        const double y = c.y + i * 0.26 * s;
+        p.Append(Path::Stroke({{c.x - 0.34 * s, y}, {c.x + 0.34 * s, y}}, 0.07 * s));
+        p.Append(Path::Circle({c.x + knobs[i + 1] * s, y}, 0.11 * s));
+    }
+    return p;
+}
+
 Path ArtKit::Home(Vec2 c, double s) {
     Path p = Path::Polygon(
         {{c.x, c.y - 0.36 * s}, {c.x + 0.38 * s, c.y - 0.02 * s}, {c.x - 0.38 * s, c.y - 0.02 * s}},

@@ -45,6 +45,8 @@ class ArtKit {
     // Icon glyph paths, drawn in a box of the given size centred on c.
     static Path Check(Vec2 c, double size);
     static Path BackArrow(Vec2 c, double size);
+    // Three sliders with their knobs: the settings.
+    static Path Sliders(Vec2 c, double size);
     static Path Retry(Vec2 c, double size);
     static Path NextArrow(Vec2 c, double size);
     static Path Home(Vec2 c, double size);

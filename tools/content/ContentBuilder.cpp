@@ -7,6 +7,7 @@
 #include "PatternArt.h"
 #include "Picture.h"
 #include "PngWriter.h"
+#include "SoundArt.h"
 #include "UiArt.h"
 
 #include <nlohmann/json.hpp>
@@ -190,6 +191,8 @@ void ContentBuilder::BuildShared(const CatalogueSource& src) {
     m_Files["images/pattern_hidden.png"] = PngWriter::Encode(PatternArt::Render("hidden"));
     for (const std::string& b : BackgroundArt::Names())
         m_Files["images/" + b + ".png"] = PngWriter::Encode(BackgroundArt::Render(b));
+    for (const SoundArt::Sound& sound : SoundArt::All())
+        m_Files["sounds/" + sound.name + ".wav"] = sound.wav;
     for (const UiArt::Piece& piece : UiArt::All()) {
         m_Files["images/" + piece.name + ".png"] = PngWriter::Encode(piece.image);
         if (piece.border) {

@@ -58,6 +58,17 @@ UiArt::Piece Round(const std::string& name, int size, const Tone& tone, const Pa
     return {name, WithShadow(r, 3, 0.25), std::nullopt, use};
 }
 
+// An on/off switch: a rounded track with the knob at the right (on) or the left (off).
+UiArt::Piece Switch(const std::string& name, bool on, const std::string& use) {
+    const int w = 200, h = 112;
+    Raster r(w, h);
+    const double pad = 8, rad = (h - 2 * pad) / 2;
+    r.Fill(Path::RoundRect({pad, pad}, {w - pad, h - pad}, rad), C(on ? c_Green.face : c_Grey.face));
+    const Vec2 knob{on ? w - pad - rad : pad + rad, h / 2.0};
+    r.Fill(Path::Circle(knob, rad - 8), C(0xffffff));
+    return {name, WithShadow(r, 2, 0.2), std::nullopt, use};
+}
+
 UiArt::Piece Pill(const std::string& name, int w, int h, const Tone& tone, const std::string& use) {
     Raster r(w, h);
     int depth = 8, pad = 6;
@@ -239,6 +250,9 @@ std::vector<UiArt::Piece> UiArt::All() {
     out.push_back(Round("ui_button_retry", 160, c_Yellow, ArtKit::Retry({0, 0}, 84), "retry button"));
     out.push_back(Round("ui_button_next", 160, c_Green, ArtKit::NextArrow({0, 0}, 80), "next piece button"));
     out.push_back(Round("ui_button_home", 160, c_Blue, ArtKit::Home({0, 0}, 76), "home button"));
+    out.push_back(Round("ui_button_settings", 160, c_Yellow, ArtKit::Sliders({0, 0}, 80), "settings button"));
+    out.push_back(Switch("ui_switch_on", true, "a setting switched on"));
+    out.push_back(Switch("ui_switch_off", false, "a setting switched off"));
     out.push_back(Round("ui_button_play", 256, c_Green, ArtKit::Play({0, 0}, 120), "main menu play button"));
     out.push_back(BrushSize("ui_brush_small", 128, 0.07));
     out.push_back(BrushSize("ui_brush_medium", 128, 0.12));

@@ -11,6 +11,7 @@
 #include "engine/Store.h"
 #include "engine/World.h"
 #include "engine/platform/Letterbox.h"
+#include "engine/platform/PlatformAudio.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
 #include "services/haptics/LocalVibration.h"
@@ -57,6 +58,7 @@ int RunDesktop(const RunConfig& config) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     loop.Start(seconds());
+    StartDesktopAudio();
 
     auto windowToScreen = [&](float wx, float wy) {
         int ww = 0, wh = 0; // mouse and finger positions come in window (logical) units
@@ -149,6 +151,7 @@ int RunDesktop(const RunConfig& config) {
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
         SDL_RenderPresent(renderer); // vsync paces the loop
     }
+    StopDesktopAudio();
     Store::Save();
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

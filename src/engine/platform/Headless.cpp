@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/ScriptRunner.h"
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Png.h"
 #include "engine/render/UiRenderer.h"
@@ -70,6 +71,8 @@ class FrameStats {
 
 int RunHeadless(const RunConfig& config) {
     int status = c_ExitSuccess;
+    // No device: every sound started is a log line, which scripts and tests can read.
+    Audio::SetOutput(std::make_shared<LoggingAudioOutput>());
     FrameStats stats;
     if (!config.frameStats.empty() && !stats.Open(config.frameStats)) {
         Log::Error("cannot write frame stats " + config.frameStats);

@@ -30,6 +30,7 @@
 #include "engine/World.h"
 #include "engine/platform/Letterbox.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformAudio.h"
 #include "engine/platform/Web.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -185,6 +186,7 @@ void WebPageEvent(const char* name, int a, int b) {
 }
 
 void WebRunMainLoop() {
+    StartWebAudio();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
     g.loop.Start(NowSeconds());
     EmscriptenVisibilityChangeEvent vis;

@@ -94,6 +94,25 @@ void PlayerData::SetHasReviewed(bool reviewed) {
     SetFlag(HAS_REVIEWED, reviewed);
 }
 
+bool PlayerData::SoundOff() {
+    return GetFlag(SOUND_OFF_KEY);
+}
+void PlayerData::SetSoundOff(bool off) {
+    SetFlag(SOUND_OFF_KEY, off);
+}
+bool PlayerData::MusicOff() {
+    return GetFlag(MUSIC_OFF_KEY);
+}
+void PlayerData::SetMusicOff(bool off) {
+    SetFlag(MUSIC_OFF_KEY, off);
+}
+bool PlayerData::VibrationOff() {
+    return GetFlag(VIBRATION_OFF_KEY);
+}
+void PlayerData::SetVibrationOff(bool off) {
+    SetFlag(VIBRATION_OFF_KEY, off);
+}
+
 void PlayerData::ResetSelection() {
     s_SelectedLevel = -1;
     s_SelectedLevelPiece = {0, 0};

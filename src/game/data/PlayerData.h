@@ -16,6 +16,10 @@ class PlayerData {
     static constexpr const char* LEVEL_MATCH_KEY = "MATCH_LEVEL";
     static constexpr const char* GAMES_PLAYED_KEY = "GAMES_PLAYED";
     static constexpr const char* LAST_PLAYED_LEVEL_KEY = "LAST_PLAYED_LEVEL";
+    // The player's settings: a stored 1 switches the thing off; absent (or anything else) leaves it on.
+    static constexpr const char* SOUND_OFF_KEY = "SOUND_OFF";
+    static constexpr const char* MUSIC_OFF_KEY = "MUSIC_OFF";
+    static constexpr const char* VIBRATION_OFF_KEY = "VIBRATION_OFF";
     static constexpr const char* HAS_REVIEWED = "HAS_REVIEWED";
 
     // "MATCH_LEVEL_{level}_{row}_{column}".
@@ -47,6 +51,12 @@ class PlayerData {
     static void SetHasPlayedLevelSelectTutorial(bool played);
     static bool HasReviewed();
     static void SetHasReviewed(bool reviewed);
+    static bool SoundOff();
+    static void SetSoundOff(bool off);
+    static bool MusicOff();
+    static void SetMusicOff(bool off);
+    static bool VibrationOff();
+    static void SetVibrationOff(bool off);
 
     // The selection lives in memory only: -1 / (0, 0) at every launch.
     static int SelectedLevel() { return s_SelectedLevel; }

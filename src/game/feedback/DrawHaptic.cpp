@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "data/PlayerData.h"
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "core/GameController.h"
@@ -48,6 +49,7 @@ void DrawHaptic::LateUpdate() {
 }
 
 void DrawHaptic::TryToVibrate() {
+    if (PlayerData::VibrationOff()) return; // the player's setting
     CheckImage* check = m_CheckImage.Get();
     if (!check) {
         services::Vibration::Instance().VibratePop();

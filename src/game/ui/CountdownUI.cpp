@@ -1,5 +1,8 @@
 #include "ui/CountdownUI.h"
 
+#include "engine/audio/Audio.h"
+#include "feedback/GameSounds.h"
+
 #include <algorithm>
 #include <string>
 
@@ -29,6 +32,8 @@ engine::Routine CountdownUI::Count(int current) {
     while (current > 0) {
         float counter = 1.0f;
         if (engine::Text* label = m_CounterLabel.Get()) label->SetText(std::to_string(current));
+        if (m_TickLastSeconds && current <= GameSounds::c_TickSeconds)
+            engine::Audio::Play(GameSounds::c_Tick);
         SetLabelScale(1.0f);
         while (counter > 0) {
             counter -= engine::Time::deltaTime();

@@ -27,6 +27,8 @@ class CountdownUI : public engine::ComponentT<CountdownUI> {
     // Scene data.
     engine::Ref<engine::Text> m_CounterLabel;
     bool m_DoScaleAnimation = false;
+    // A tick for each of the last seconds shown (the memorising countdown).
+    bool m_TickLastSeconds = false;
 
     // The running count, empty when none runs.
     engine::RoutineHandle CountdownRoutine;

@@ -2,18 +2,28 @@
 
 #include "ads/AdsHelper.h"
 #include "core/GameController.h"
+#include "data/AllLevelsData.h"
 #include "data/GameConfig.h"
 #include "data/LevelData.h"
 #include "data/PieceData.h"
 #include "data/PlayerData.h"
 #include "engine/Format.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
+#include "feedback/GameSounds.h"
 #include "ui/EndScreenPuzzle.h"
 
 namespace {
+int UnlockedLevels() {
+    int unlocked = 0;
+    for (const LevelData* level : AllLevelsData::Instance()->AllLevels())
+        unlocked += level && level->IsUnlocked() ? 1 : 0;
+    return unlocked;
+}
+
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* o = object.Get()) o->SetActive(active);
 }
@@ -25,6 +35,7 @@ void EndScreen::Start() {
     controller->OnGameEnded.Add(this, &EndScreen::GameEnded);
     controller->OnCalculationEnded.Add(this, &EndScreen::CalculationEnded);
     m_Controller = controller;
+    m_UnlockedLevelsBefore = UnlockedLevels();
     // The level's progress before the round; the puzzle animates it from here.
     const LevelData* level = controller->LevelData();
     if (engine::Image* fill = m_ProgressionFill.Get(); fill && level && level->TotalPieces() > 0)
@@ -43,6 +54,7 @@ void EndScreen::GameEnded() {
         if (engine::Mask* m = mask.Get()) m->gameObject()->SetActive(false);
     SetActive(m_CheckImage, true);
     SetActive(m_Calculating, true);
+    engine::Audio::Play(GameSounds::c_Reveal);
     m_StartCalculationTime = engine::Time::time();
 }
 
@@ -68,12 +80,16 @@ engine::Routine EndScreen::WaitMinimumTimeAndShowEndScreen() {
         label->SetText(engine::Format(c_PercentFormat, match * 100.0f));
     }
     if (engine::Text* praise = m_CongratulationsLabel.Get()) {
-        if (match >= config->Threshold3Stars())
+        if (match >= config->Threshold3Stars()) {
             praise->SetText(c_PerfectText);
-        else if (match >= config->Threshold2Stars() || match >= config->Threshold1Star())
+            engine::Audio::Play(GameSounds::c_Perfect);
+        } else if (match >= config->Threshold2Stars() || match >= config->Threshold1Star()) {
             praise->SetText(c_NiceText);
-        else
+            engine::Audio::Play(GameSounds::c_Nice);
+        } else {
             praise->SetText(c_TryAgainText);
+            engine::Audio::Play(GameSounds::c_TryAgain);
+        }
     }
     m_IsShowingResult = true;
     StartRoutine(ShowStars(stars));
@@ -105,6 +121,9 @@ engine::Routine EndScreen::ShowStars(int currentLevelStars) {
     co_await engine::WaitForSeconds(c_FirstStarDelay);
     for (int i = 0; i < currentLevelStars; ++i) {
         if (i < int(m_Stars.size())) SetActive(m_Stars[size_t(i)], true);
+        engine::Audio::Play(GameSounds::c_ResultStar[std::min(i, 2)]);
         co_await engine::WaitForSeconds(c_StarInterval);
     }
+    // The stars of this round opened a new level.
+    if (UnlockedLevels() > m_UnlockedLevelsBefore) engine::Audio::Play(GameSounds::c_LevelUnlock);
 }

@@ -62,6 +62,7 @@ class EndScreen : public engine::ComponentT<EndScreen> {
     void SetButtons();
 
     float m_StartCalculationTime = 0;
+    int m_UnlockedLevelsBefore = 0;
     bool m_IsShowingResult = false;
     engine::Ref<GameController> m_Controller;
 };

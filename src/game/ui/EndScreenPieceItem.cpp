@@ -4,8 +4,10 @@
 #include "data/PieceData.h"
 #include "data/PlayerData.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Material.h"
+#include "feedback/GameSounds.h"
 
 void EndScreenPieceItem::SetData(::PieceData* pieceData) {
     m_PieceData = pieceData;
@@ -38,6 +40,7 @@ engine::Routine EndScreenPieceItem::ShowNewPiece() {
     m_IsAnimating = true;
     SetCoverShown(true);
     co_await engine::WaitForSeconds(c_UncoverDelay);
+    engine::Audio::Play(GameSounds::c_PuzzlePiece);
     engine::Image* cover = m_Cover.Get();
     engine::Material* material = cover ? cover->material() : nullptr;
     const float from = material ? material->GetFloat(c_UncoverProperty) : 0.0f;

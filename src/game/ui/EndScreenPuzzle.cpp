@@ -9,10 +9,12 @@
 #include "data/PlayerData.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Effects.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "feedback/GameSounds.h"
 #include "ui/EndScreenPieceItem.h"
 
 void EndScreenPuzzle::Show() {
@@ -113,6 +115,7 @@ engine::Routine EndScreenPuzzle::HideThumbnails() {
     if (engine::GameObject* finalImage = m_FinalImage.Get())
         if (auto* animator = finalImage->GetComponent<engine::Animator>())
             animator->SetTrigger(c_HappyEndTrigger);
+    engine::Audio::Play(GameSounds::c_HappyEnd);
 }
 
 engine::Routine EndScreenPuzzle::FillProgressBar(float to) {

@@ -3,6 +3,7 @@
 #include "data/TransferData.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 
 ExtendedButton::ExtendedButton(const ExtendedButton& other)
     : ComponentT(other), m_UseSharedCooldown(other.m_UseSharedCooldown) {}
@@ -48,6 +49,7 @@ void ExtendedButton::OnPointerClick(const engine::PointerEventData& e) {
     if (!IsActiveAndEnabled()) return;
     if (!IsInteractable()) return Button::OnPointerClick(e);
     if (m_UseSharedCooldown && !PassesSharedCooldown()) return;
+    if (!m_ClickSound.empty()) engine::Audio::Play(m_ClickSound);
     Button::OnPointerClick(e);
 }
 

@@ -5,8 +5,11 @@
 // seconds of game time acts. The time of the last accepted click is kept in TransferData (memory only) under
 // SHARED_COOLDOWN_TIME_KEY; while it is absent it counts as 0.5 s, so during the first second of game time
 // after launch no cooldown button acts. A dropped click still shows its press and release.
+#include <string>
+
 #include "engine/Event.h"
 #include "engine/ui/Button.h"
+#include "feedback/GameSounds.h"
 
 class ExtendedButton : public engine::ComponentT<ExtendedButton, engine::Button> {
   public:
@@ -20,6 +23,8 @@ class ExtendedButton : public engine::ComponentT<ExtendedButton, engine::Button>
     engine::Event<> OnStateChangeDisabled; // Disabled (not interactable)
 
     bool m_UseSharedCooldown = false;
+    // Played at every click the button lets through (empty: none).
+    std::string m_ClickSound = GameSounds::c_Button;
 
     ExtendedButton() = default;
     // A copy has the settings and the click listeners bound in the scene; run-time subscribers stay with the

@@ -1,5 +1,8 @@
 #include "ui/ExtendedToggle.h"
 
+#include "engine/audio/Audio.h"
+#include "feedback/GameSounds.h"
+
 void ExtendedToggle::DoStateTransition(engine::Selectable::SelectionState state, bool instant) {
     Toggle::DoStateTransition(state, instant);
     using Base = engine::Selectable::SelectionState;
@@ -19,4 +22,9 @@ void ExtendedToggle::DoStateTransition(engine::Selectable::SelectionState state,
     }
     m_CurrentSelectionState = SelectionState(int(state));
     OnStateTransition.Invoke(m_CurrentSelectionState, instant);
+}
+
+void ExtendedToggle::OnPointerClick(const engine::PointerEventData& e) {
+    if (IsActiveAndEnabled() && IsInteractable()) engine::Audio::Play(GameSounds::c_Toggle);
+    Toggle::OnPointerClick(e);
 }

@@ -27,6 +27,7 @@ class ExtendedToggle : public engine::ComponentT<ExtendedToggle, engine::Toggle>
     engine::Event<SelectionState, bool> OnStateTransition; // after every transition: (state, instant)
 
     void DoStateTransition(engine::Selectable::SelectionState state, bool instant) override;
+    void OnPointerClick(const engine::PointerEventData& e) override; // with the toggle sound
 
   private:
     SelectionState m_CurrentSelectionState = SelectionState::Normal;

@@ -7,8 +7,10 @@
 #include "data/LevelData.h"
 #include "data/ZoningData.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "feedback/GameSounds.h"
 #include "ui/CountdownUI.h"
 
 namespace {
@@ -94,6 +96,7 @@ void HUDController::StopGameCountdown() {
 }
 
 void HUDController::GamePreStarted() {
+    if (!m_HideScreens.empty()) engine::Audio::Play(GameSounds::c_Covers);
     StartRoutine(ShowHideScreen());
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "feedback/GameSounds.h"
 
 void LockedShake::Shake() {
     engine::GameObject* target = m_Target.Get();
@@ -12,6 +14,7 @@ void LockedShake::Shake() {
     m_Rest = target->GetRectTransform().anchoredPosition;
     m_Moved = true;
     m_Routine = StartRoutine(Run());
+    engine::Audio::Play(GameSounds::c_Locked);
 }
 
 engine::Routine LockedShake::Run() {

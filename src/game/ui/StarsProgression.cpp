@@ -3,7 +3,9 @@
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "data/GameConfig.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Image.h"
+#include "feedback/GameSounds.h"
 
 float StarsProgression::GetStarThreshold(int index) {
     const GameConfig* config = GameConfig::Instance();
@@ -37,7 +39,12 @@ void StarsProgression::CheckProgression() {
 
 void StarsProgression::ApplyMatch(float match) {
     if (engine::Image* bar = m_ProgressBar.Get()) bar->SetFillAmount(m_MaxFill * match);
-    for (int i = 0; i < int(m_Stars.size()); ++i)
-        if (engine::Animator* star = m_Stars[size_t(i)].Get())
-            star->SetBool(FILLED_HASH, match >= GetStarThreshold(i));
+    int lit = 0;
+    for (int i = 0; i < int(m_Stars.size()); ++i) {
+        const bool filled = match >= GetStarThreshold(i);
+        lit += filled ? 1 : 0;
+        if (engine::Animator* star = m_Stars[size_t(i)].Get()) star->SetBool(FILLED_HASH, filled);
+    }
+    if (lit > m_Lit) engine::Audio::Play(GameSounds::c_StarMeter);
+    m_Lit = lit;
 }

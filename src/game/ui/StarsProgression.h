@@ -35,4 +35,6 @@ class StarsProgression : public engine::ComponentT<StarsProgression> {
 
   private:
     void ApplyMatch(float match);
+
+    int m_Lit = 0; // stars lit by the last match, so that only a newly lit one sounds
 };

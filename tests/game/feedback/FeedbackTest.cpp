@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "data/PlayerData.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Store.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleSystem.h"
@@ -66,6 +68,22 @@ TEST_F(FeedbackHapticTest, WithoutACheckEveryPressAndEveryEighthOfTheScreenWidth
     Frame(false, {100, 100}); // moving without the finger down is no travel
     Frame(true, {100, 100});
     EXPECT_EQ(Pops(log), 7);
+}
+
+TEST_F(FeedbackHapticTest, VibrationSwitchedOffInTheSettingsPopsNothing) {
+    Store::OpenInMemory();
+    PlayerData::SetVibrationOff(true);
+    GameObject::Create("Haptic")->AddComponent<DrawHaptic>();
+    LogCapture log;
+    Frame(false, {100, 100});
+    for (int i = 0; i < 40; ++i)
+        Frame(true, {100.0f + 15.0f * float(i), 100});
+    Frame(false, {700, 100});
+    EXPECT_EQ(Pops(log), 0);
+    PlayerData::SetVibrationOff(false);
+    Frame(true, {100, 100});
+    EXPECT_EQ(Pops(log), 1);
+    Store::Close();
 }
 
 class FeedbackHapticSceneTest : public ::testing::Test {
