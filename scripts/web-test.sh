@@ -43,4 +43,4 @@ export MEMODRAW_WEB_URL="http://127.0.0.1:$PORT/"
 export MEMODRAW_WEB_ARTIFACTS="$PWD/build-web/artifacts"
 rm -rf "$MEMODRAW_WEB_ARTIFACTS"
 cd tests/web
-node --test --test-concurrency=1 "$@" page.test.js play.test.js
+node --test --test-concurrency=1 "$@" page.test.js play.test.js feel.test.js

@@ -10,7 +10,7 @@ namespace content {
 
 namespace {
 
-constexpr double c_Pi = 3.14159265358979323846;
+constexpr double c_SoundPi = 3.14159265358979323846;
 constexpr int c_EffectRate = 22050;
 constexpr int c_MusicRate = 16000;
 
@@ -24,13 +24,13 @@ struct Track {
     double Osc(Wave wave, double phase) const {
         switch (wave) {
         case Wave::Sine:
-            return std::sin(2 * c_Pi * phase);
+            return std::sin(2 * c_SoundPi * phase);
         case Wave::Triangle: {
             const double f = phase - std::floor(phase);
             return f < 0.5 ? 4 * f - 1 : 3 - 4 * f;
         }
         case Wave::Soft:
-            return 0.8 * std::sin(2 * c_Pi * phase) + 0.2 * std::sin(4 * c_Pi * phase);
+            return 0.8 * std::sin(2 * c_SoundPi * phase) + 0.2 * std::sin(4 * c_SoundPi * phase);
         }
         return 0;
     }
@@ -150,7 +150,7 @@ std::vector<SoundArt::Sound> SoundArt::All() {
     }
     {
         Track t(c_EffectRate, 0.7);
-        t.Noise(0, 0.7, 0.7, 0.08, 11, [](double x) { return std::sin(c_Pi * x / 0.7) * std::exp(-2 * x); });
+        t.Noise(0, 0.7, 0.7, 0.08, 11, [](double x) { return std::sin(c_SoundPi * x / 0.7) * std::exp(-2 * x); });
         t.Note(0.05, 0.6, 520, 0.12, Wave::Sine, 3, 260);
         add("sfx_covers", t, "the covers falling over the picture");
     }
@@ -158,7 +158,7 @@ std::vector<SoundArt::Sound> SoundArt::All() {
         // A soft scratch of a marker: filtered noise swelling with each stroke, 4 strokes a loop.
         Track t(c_EffectRate, 1.0);
         t.Noise(0, 1.0, 0.5, 0.25, 23,
-                [](double x) { return 0.55 + 0.45 * std::sin(2 * c_Pi * 4 * x - c_Pi / 2); });
+                [](double x) { return 0.55 + 0.45 * std::sin(2 * c_SoundPi * 4 * x - c_SoundPi / 2); });
         add("sfx_scribble", t, "drawing (loop while the finger paints)");
     }
     {

@@ -18,17 +18,17 @@ namespace {
 
 using VoiceId = Audio::VoiceId;
 
-struct Clip {
+struct AudioClip {
     std::vector<int16_t> samples;
     int rate = 22050;
 };
 
-enum class Bus { Effects, Music };
+enum class AudioBus { Effects, Music };
 
-struct Voice {
-    const Clip* clip = nullptr; // clips are kept until Reset, which stops every voice first
+struct MixVoice {
+    const AudioClip* clip = nullptr; // clips are kept until Reset, which stops every voice first
     VoiceId id = 0;
-    Bus bus = Bus::Effects;
+    AudioBus bus = AudioBus::Effects;
     double position = 0;
     double step = 1;
     float volume = 0;
@@ -38,31 +38,31 @@ struct Voice {
     bool endWhenSilent = false;
 };
 
-constexpr int c_Voices = 12;
+constexpr int c_MixVoices = 12;
 
-struct State {
+struct MixerState {
     std::mutex lock; // guards voices, gains and the output's rate
-    std::array<Voice, c_Voices> voices{};
+    std::array<MixVoice, c_MixVoices> voices{};
     int rate = 22050;
     bool effectsOn = true, musicOn = true, suspended = false;
 
     // Main thread only.
     std::shared_ptr<AudioOutput> output;
-    std::map<std::string, std::unique_ptr<Clip>> clips;
+    std::map<std::string, std::unique_ptr<AudioClip>> clips;
     std::string music;
     VoiceId musicVoice = 0;
     VoiceId nextId = 1;
 };
 
-State& S() {
-    static State s;
+MixerState& Mixer() {
+    static MixerState s;
     return s;
 }
 
-const Clip* LoadClip(const std::string& name) {
-    auto& s = S();
+const AudioClip* LoadAudioClip(const std::string& name) {
+    auto& s = Mixer();
     if (auto it = s.clips.find(name); it != s.clips.end()) return it->second.get();
-    std::unique_ptr<Clip> clip;
+    std::unique_ptr<AudioClip> clip;
     if (Resources::IsValidName(name)) {
         const auto path = Resources::AssetsRoot() / "sounds" / (name + ".wav");
         std::error_code ec;
@@ -70,7 +70,7 @@ const Clip* LoadClip(const std::string& name) {
             std::filesystem::file_size(path, ec) <= c_MaxWavBytes) {
             std::ifstream in(path, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            auto decoded = std::make_unique<Clip>();
+            auto decoded = std::make_unique<AudioClip>();
             std::string error;
             if (DecodeWav(bytes, decoded->samples, decoded->rate, error))
                 clip = std::move(decoded);
@@ -78,39 +78,39 @@ const Clip* LoadClip(const std::string& name) {
                 Log::Error("Audio: sounds/" + name + ".wav: " + error);
         }
     }
-    const Clip* result = clip.get();
+    const AudioClip* result = clip.get();
     s.clips[name] = std::move(clip); // a missing sound is looked for once
     return result;
 }
 
 // The step that covers the change within the time (a hair early, so float rounding never adds a frame).
-float PerFrame(float change, float seconds, int rate) {
+float FadePerFrame(float change, float seconds, int rate) {
     const float frames = seconds * float(rate);
     return frames > 1 ? change / (frames - 0.5f) : change;
 }
 
 // Under the lock: a free voice, else the quietest effect.
-Voice* FreeVoice() {
-    auto& s = S();
-    Voice* quietest = nullptr;
-    for (Voice& v : s.voices) {
+MixVoice* FreeMixVoice() {
+    auto& s = Mixer();
+    MixVoice* quietest = nullptr;
+    for (MixVoice& v : s.voices) {
         if (!v.clip) return &v;
-        if (v.bus == Bus::Effects && !v.loop && (!quietest || v.volume < quietest->volume)) quietest = &v;
+        if (v.bus == AudioBus::Effects && !v.loop && (!quietest || v.volume < quietest->volume)) quietest = &v;
     }
     return quietest;
 }
 
-VoiceId Start(const std::string& name, Bus bus, float volume, bool loop, float fadeSeconds) {
-    auto& s = S();
+VoiceId StartVoice(const std::string& name, AudioBus bus, float volume, bool loop, float fadeSeconds) {
+    auto& s = Mixer();
     if (!s.output) return 0;
-    const Clip* clip = LoadClip(name);
+    const AudioClip* clip = LoadAudioClip(name);
     if (!clip || clip->samples.empty()) return 0;
     const VoiceId id = s.nextId++;
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        Voice* v = FreeVoice();
+        MixVoice* v = FreeMixVoice();
         if (!v) return 0;
-        *v = Voice{};
+        *v = MixVoice{};
         v->clip = clip;
         v->id = id;
         v->bus = bus;
@@ -118,20 +118,20 @@ VoiceId Start(const std::string& name, Bus bus, float volume, bool loop, float f
         v->loop = loop;
         v->target = volume;
         v->volume = fadeSeconds > 0 ? 0 : volume;
-        v->fadePerFrame = PerFrame(volume, fadeSeconds, s.rate);
+        v->fadePerFrame = FadePerFrame(volume, fadeSeconds, s.rate);
     }
     s.output->Started(name);
     return id;
 }
 
-void FadeOut(VoiceId id, float seconds) {
-    auto& s = S();
+void FadeOutVoice(VoiceId id, float seconds) {
+    auto& s = Mixer();
     if (id == 0) return;
     std::lock_guard<std::mutex> hold(s.lock);
-    for (Voice& v : s.voices)
+    for (MixVoice& v : s.voices)
         if (v.clip && v.id == id) {
             v.target = 0;
-            v.fadePerFrame = PerFrame(std::max(v.volume, 0.0001f), seconds, s.rate);
+            v.fadePerFrame = FadePerFrame(std::max(v.volume, 0.0001f), seconds, s.rate);
             v.endWhenSilent = true;
         }
 }
@@ -139,87 +139,87 @@ void FadeOut(VoiceId id, float seconds) {
 } // namespace
 
 void Audio::SetOutput(std::shared_ptr<AudioOutput> output) {
-    auto& s = S();
+    auto& s = Mixer();
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        for (Voice& v : s.voices)
-            v = Voice{};
+        for (MixVoice& v : s.voices)
+            v = MixVoice{};
         s.rate = output ? std::max(8000, output->SampleRate()) : 22050;
     }
     s.output = std::move(output);
     s.musicVoice = 0;
     if (s.output && s.musicOn && !s.music.empty())
-        s.musicVoice = Start(s.music, Bus::Music, c_MusicVolume, true, 0);
+        s.musicVoice = StartVoice(s.music, AudioBus::Music, c_MusicVolume, true, 0);
 }
 
 void Audio::Play(const std::string& name, float volume) {
-    if (!S().effectsOn) return;
-    Start(name, Bus::Effects, c_EffectsVolume * volume, false, 0);
+    if (!Mixer().effectsOn) return;
+    StartVoice(name, AudioBus::Effects, c_EffectsVolume * volume, false, 0);
 }
 
 Audio::VoiceId Audio::StartLoop(const std::string& name, float volume, float fadeSeconds) {
-    if (!S().effectsOn) return 0;
-    return Start(name, Bus::Effects, c_EffectsVolume * volume, true, fadeSeconds);
+    if (!Mixer().effectsOn) return 0;
+    return StartVoice(name, AudioBus::Effects, c_EffectsVolume * volume, true, fadeSeconds);
 }
 
 void Audio::StopLoop(VoiceId voice, float fadeSeconds) {
-    FadeOut(voice, fadeSeconds);
+    FadeOutVoice(voice, fadeSeconds);
 }
 
 void Audio::PlayMusic(const std::string& name, float crossfadeSeconds) {
-    auto& s = S();
+    auto& s = Mixer();
     if (name == s.music) return;
     s.music = name;
-    FadeOut(s.musicVoice, crossfadeSeconds);
+    FadeOutVoice(s.musicVoice, crossfadeSeconds);
     s.musicVoice = 0;
     if (s.musicOn && !name.empty())
-        s.musicVoice = Start(name, Bus::Music, c_MusicVolume, true, crossfadeSeconds);
+        s.musicVoice = StartVoice(name, AudioBus::Music, c_MusicVolume, true, crossfadeSeconds);
 }
 
 const std::string& Audio::Music() {
-    return S().music;
+    return Mixer().music;
 }
 
 void Audio::SetEffectsOn(bool on) {
-    auto& s = S();
+    auto& s = Mixer();
     s.effectsOn = on;
     if (on) return;
     std::lock_guard<std::mutex> hold(s.lock);
-    for (Voice& v : s.voices)
-        if (v.bus == Bus::Effects) v = Voice{};
+    for (MixVoice& v : s.voices)
+        if (v.bus == AudioBus::Effects) v = MixVoice{};
 }
 
 bool Audio::EffectsOn() {
-    return S().effectsOn;
+    return Mixer().effectsOn;
 }
 
 void Audio::SetMusicOn(bool on) {
-    auto& s = S();
+    auto& s = Mixer();
     if (s.musicOn == on) return;
     s.musicOn = on;
     if (!on) {
-        FadeOut(s.musicVoice, 0.3f);
+        FadeOutVoice(s.musicVoice, 0.3f);
         s.musicVoice = 0;
     } else if (!s.music.empty()) {
-        s.musicVoice = Start(s.music, Bus::Music, c_MusicVolume, true, 0.5f);
+        s.musicVoice = StartVoice(s.music, AudioBus::Music, c_MusicVolume, true, 0.5f);
     }
 }
 
 bool Audio::MusicOn() {
-    return S().musicOn;
+    return Mixer().musicOn;
 }
 
 void Audio::SetSuspended(bool suspended) {
-    auto& s = S();
+    auto& s = Mixer();
     std::lock_guard<std::mutex> hold(s.lock);
     s.suspended = suspended;
 }
 
 void Audio::Mix(float* out, int frames) {
-    auto& s = S();
+    auto& s = Mixer();
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.suspended) return;
-    for (Voice& v : s.voices) {
+    for (MixVoice& v : s.voices) {
         if (!v.clip) continue;
         const std::vector<int16_t>& samples = v.clip->samples;
         const double length = double(samples.size());
@@ -233,14 +233,14 @@ void Audio::Mix(float* out, int frames) {
                 v.volume = v.volume < v.target ? std::min(v.target, v.volume + v.fadePerFrame)
                                                : std::max(v.target, v.volume - v.fadePerFrame);
                 if (v.volume <= 0 && v.endWhenSilent) {
-                    v = Voice{};
+                    v = MixVoice{};
                     break;
                 }
             }
             v.position += v.step;
             if (v.position >= length) {
                 if (!v.loop) {
-                    v = Voice{};
+                    v = MixVoice{};
                     break;
                 }
                 v.position -= length;
@@ -252,14 +252,14 @@ void Audio::Mix(float* out, int frames) {
 }
 
 int Audio::ActiveVoices() {
-    auto& s = S();
+    auto& s = Mixer();
     std::lock_guard<std::mutex> hold(s.lock);
     return int(
-        std::count_if(s.voices.begin(), s.voices.end(), [](const Voice& v) { return v.clip != nullptr; }));
+        std::count_if(s.voices.begin(), s.voices.end(), [](const MixVoice& v) { return v.clip != nullptr; }));
 }
 
 void Audio::Reset() {
-    auto& s = S();
+    auto& s = Mixer();
     SetOutput(nullptr);
     s.clips.clear();
     s.music.clear();

@@ -33,7 +33,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* memodraw_audio_mix(int frames) {
     return s_Block.data();
 }
 
-// Returns the context's sample rate, 0 when the browser has no Web Audio.
+// Returns the context's sample rate, 0 when the browser has no Web Audio. The context is kept as
+// Module.memodrawAudio for the browser tests. (No comments inside: the code becomes one line.)
+// clang-format off
 EM_JS(int, memodraw_audio_open, (), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
@@ -46,20 +48,18 @@ EM_JS(int, memodraw_audio_open, (), {
     };
     node.connect(ctx.destination);
     var resume = function() {
-        if (ctx.state != = "running" && !document.hidden) ctx.resume();
+        if (ctx.state !== "running" && !document.hidden) ctx.resume();
     };
-    [ "pointerdown", "touchstart", "keydown" ].forEach(
-        function(type) { window.addEventListener(type, resume, {capture : true, passive : true}); });
-    document.addEventListener(
-        "visibilitychange", function() {
-            if (document.hidden)
-                ctx.suspend();
-            else
-                resume();
-        });
-    Module["memodrawAudio"] = ctx; // for the browser tests
+    ["pointerdown", "touchstart", "keydown"].forEach(function(type) {
+        window.addEventListener(type, resume, {capture: true, passive: true});
+    });
+    document.addEventListener("visibilitychange", function() {
+        if (document.hidden) ctx.suspend(); else resume();
+    });
+    Module["memodrawAudio"] = ctx;
     return ctx.sampleRate | 0;
 });
+// clang-format on
 
 namespace engine::platform {
 

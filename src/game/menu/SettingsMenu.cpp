@@ -8,25 +8,25 @@
 #include "engine/ui/Toggle.h"
 
 namespace {
-void Show(const engine::Ref<engine::Toggle>& toggle, bool on) {
+void ShowSwitch(const engine::Ref<engine::Toggle>& toggle, bool on) {
     if (engine::Toggle* t = toggle.Get()) t->SetIsOnWithoutNotify(on);
 }
-bool Active(const engine::Ref<engine::GameObject>& o) {
+bool IsShown(const engine::Ref<engine::GameObject>& o) {
     return o && o->ActiveInHierarchy();
 }
 } // namespace
 
 bool SettingsMenu::GuideShowing() const {
-    return Active(m_MenuTutorial) ||
-           (Active(m_LevelSelectMenu) && !PlayerData::HasPlayedLevelSelectTutorial());
+    return IsShown(m_MenuTutorial) ||
+           (IsShown(m_LevelSelectMenu) && !PlayerData::HasPlayedLevelSelectTutorial());
 }
 
 void SettingsMenu::Open() {
     engine::GameObject* panel = m_Panel.Get();
     if (!panel || GuideShowing()) return;
-    Show(m_SoundToggle, !PlayerData::SoundOff());
-    Show(m_MusicToggle, !PlayerData::MusicOff());
-    Show(m_VibrationToggle, !PlayerData::VibrationOff());
+    ShowSwitch(m_SoundToggle, !PlayerData::SoundOff());
+    ShowSwitch(m_MusicToggle, !PlayerData::MusicOff());
+    ShowSwitch(m_VibrationToggle, !PlayerData::VibrationOff());
     panel->SetActive(true);
 }
 
@@ -35,7 +35,7 @@ void SettingsMenu::Close() {
 }
 
 bool SettingsMenu::IsOpen() const {
-    return Active(m_Panel);
+    return IsShown(m_Panel);
 }
 
 void SettingsMenu::SetSound(bool on) {
