@@ -52,6 +52,7 @@ struct StoreState {
     std::unique_ptr<StoreBackend> backend;
     StoreValues values;
     Store::LogSink sink;
+    uint64_t revision = 0;
 };
 
 StoreState& State() {
@@ -395,12 +396,14 @@ void Store::Open(std::unique_ptr<StoreBackend> backend) {
     StoreState& state = State();
     state.backend = std::move(backend);
     if (state.backend) state.values = state.backend->Load();
+    ++state.revision;
 }
 
 void Store::Close() {
     StoreState& state = State();
     state.backend.reset();
     state.values.clear();
+    ++state.revision;
 }
 
 bool Store::HasKey(const std::string& key) {
@@ -424,11 +427,19 @@ float Store::GetFloat(const std::string& key, float def) {
 }
 
 void Store::SetInt(const std::string& key, int value) {
-    State().values[key] = value;
+    StoreState& state = State();
+    state.values[key] = value;
+    ++state.revision;
 }
 
 void Store::SetFloat(const std::string& key, float value) {
-    State().values[key] = value;
+    StoreState& state = State();
+    state.values[key] = value;
+    ++state.revision;
+}
+
+uint64_t Store::Revision() {
+    return State().revision;
 }
 
 bool Store::Save() {

@@ -3,6 +3,7 @@
 #include "engine/FileLayer.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -135,6 +136,9 @@ class Store {
     static void SetFloat(const std::string& key, float value);
     // Writes every key to the backend. Returns false (and logs one error line) when that failed.
     static bool Save();
+    // Counts every change of the values held (each write, each open and close): equal revisions mean
+    // unchanged values, so callers may keep answers derived from them until it moves.
+    static uint64_t Revision();
 
     // Every key, one a line, sorted by key: KEY <tab> int|float <tab> value. Keys are written as in the
     // store file, with '%' and control bytes as %XX.

@@ -11,7 +11,10 @@ std::unique_ptr<AllLevelsData> AllLevelsData::s_Instance;
 
 AllLevelsData* AllLevelsData::Instance() {
     if (!s_Instance) {
-        if (auto json = engine::Resources::LoadData(c_AssetName)) s_Instance = FromJson(*json);
+        if (auto json = engine::Resources::LoadData(c_AssetName)) {
+            s_Instance = FromJson(*json);
+            ++s_Generation;
+        }
     }
     if (s_Instance) return s_Instance.get();
     // Not kept: the next call looks for the asset again.
@@ -20,6 +23,7 @@ AllLevelsData* AllLevelsData::Instance() {
 }
 
 void AllLevelsData::Reset() {
+    ++s_Generation;
     s_Instance.reset();
     GameConfig::s_Instance.reset();
     LevelData::UnloadAll();

@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue: every level in catalogue order (the order of the level list, of GlobalID and of the search
 // for the next level). Loaded by the name "AllLevelsData" on first use and kept for the process.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <vector>
@@ -18,6 +19,9 @@ class AllLevelsData {
     // Drops the catalogue, the configuration and every loaded level and zoning, so that a test can load a
     // catalogue of its own. Pointers handed out before become invalid.
     static void Reset();
+    // Moves whenever the catalogue or the configuration kept for the process is replaced (loaded or
+    // dropped), so answers computed from them can tell that they are still about the same data.
+    static uint64_t Generation() { return s_Generation; }
 
     const std::vector<LevelData*>& AllLevels() const { return m_AllLevels; }
     // The first level with that ID in catalogue order; empty when none.
@@ -36,6 +40,8 @@ class AllLevelsData {
     std::vector<LevelData*> m_AllLevels;
 
   private:
+    friend class GameConfig;
     static std::unique_ptr<AllLevelsData> s_Instance;
+    static inline uint64_t s_Generation = 0;
     JsonReader::Issues m_LoadIssues;
 };

@@ -10,7 +10,10 @@ std::unique_ptr<GameConfig> GameConfig::s_Instance;
 
 GameConfig* GameConfig::Instance() {
     if (!s_Instance) {
-        if (auto json = engine::Resources::LoadData(c_AssetName)) s_Instance = FromJson(*json);
+        if (auto json = engine::Resources::LoadData(c_AssetName)) {
+            s_Instance = FromJson(*json);
+            ++AllLevelsData::s_Generation;
+        }
     }
     if (s_Instance) return s_Instance.get();
     // Not kept: the next call looks for the asset again.

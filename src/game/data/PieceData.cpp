@@ -18,7 +18,7 @@ bool PieceData::HasPlayed() const {
 
 int PieceData::Stars() const {
     if (!HasPlayed()) return 0;
-    return GameConfig::Instance()->GetStars(PlayerData::GetLevelMatch(LevelID(), m_PieceIndex));
+    return GameConfig::Instance()->GetStars(engine::Store::GetFloat(MatchKey()));
 }
 
 bool PieceData::IsCompleted() const {
@@ -72,17 +72,34 @@ int PieceData::MatrixOrderPosition() const {
     return m_PieceIndex.y + columns * m_PieceIndex.x + 1;
 }
 
-std::string PieceData::LEVEL_ATTEMPS_KEY() const {
-    return engine::Format("Level{0}_Piece{1}_{2}_Attempts", LevelID(), m_PieceIndex.x, m_PieceIndex.y);
+const PieceData::Keys& PieceData::StoredKeys() const {
+    const int id = LevelID();
+    if (m_Keys.built && m_Keys.levelID == id && m_Keys.index == m_PieceIndex) return m_Keys;
+    const int x = m_PieceIndex.x, y = m_PieceIndex.y;
+    m_Keys.match = PlayerData::LevelMatchKey(id, x, y);
+    m_Keys.attempts = engine::Format("Level{0}_Piece{1}_{2}_Attempts", id, x, y);
+    m_Keys.playedOrder = engine::Format("Level{0}_Piece{1}_{2}_PlayedOrder", id, x, y);
+    m_Keys.playedOrderGlobal = engine::Format("Level{0}_Piece{1}_{2}_PlayedOrderGlobal", id, x, y);
+    m_Keys.levelID = id;
+    m_Keys.index = m_PieceIndex;
+    m_Keys.built = true;
+    return m_Keys;
 }
 
-std::string PieceData::PLAYED_ORDER_KEY() const {
-    return engine::Format("Level{0}_Piece{1}_{2}_PlayedOrder", LevelID(), m_PieceIndex.x, m_PieceIndex.y);
+const std::string& PieceData::MatchKey() const {
+    return StoredKeys().match;
 }
 
-std::string PieceData::PLAYED_ORDER_GLOBAL_KEY() const {
-    return engine::Format("Level{0}_Piece{1}_{2}_PlayedOrderGlobal", LevelID(), m_PieceIndex.x,
-                          m_PieceIndex.y);
+const std::string& PieceData::LEVEL_ATTEMPS_KEY() const {
+    return StoredKeys().attempts;
+}
+
+const std::string& PieceData::PLAYED_ORDER_KEY() const {
+    return StoredKeys().playedOrder;
+}
+
+const std::string& PieceData::PLAYED_ORDER_GLOBAL_KEY() const {
+    return StoredKeys().playedOrderGlobal;
 }
 
 int PieceData::Attempts() const {

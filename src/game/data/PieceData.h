@@ -52,10 +52,11 @@ class PieceData {
     // 1-based row-major position in the level's grid.
     int MatrixOrderPosition() const;
 
-    // Stored per-piece values (keys formatted with level ID, row, column).
-    std::string LEVEL_ATTEMPS_KEY() const;       // "Level{0}_Piece{1}_{2}_Attempts"
-    std::string PLAYED_ORDER_KEY() const;        // "Level{0}_Piece{1}_{2}_PlayedOrder"
-    std::string PLAYED_ORDER_GLOBAL_KEY() const; // "Level{0}_Piece{1}_{2}_PlayedOrderGlobal"
+    // Stored per-piece values (keys formatted with level ID, row, column; built once per ID and index).
+    const std::string& MatchKey() const;                // PlayerData::LevelMatchKey of this piece
+    const std::string& LEVEL_ATTEMPS_KEY() const;       // "Level{0}_Piece{1}_{2}_Attempts"
+    const std::string& PLAYED_ORDER_KEY() const;        // "Level{0}_Piece{1}_{2}_PlayedOrder"
+    const std::string& PLAYED_ORDER_GLOBAL_KEY() const; // "Level{0}_Piece{1}_{2}_PlayedOrderGlobal"
     int Attempts() const;
     void SetAttempts(int attempts) const; // writes the store and saves
     // The order in which the player reached this piece within its level / over the catalogue: fixed at the
@@ -71,4 +72,15 @@ class PieceData {
     bool m_RequestReview = false;
     engine::Vector2Int m_PieceIndex{0, 0};
     ::LevelData* m_LevelData = nullptr;
+
+  private:
+    // The key texts and the level ID and index they were built for: rebuilt only when those differ.
+    struct Keys {
+        bool built = false;
+        int levelID = 0;
+        engine::Vector2Int index{0, 0};
+        std::string match, attempts, playedOrder, playedOrderGlobal;
+    };
+    const Keys& StoredKeys() const;
+    mutable Keys m_Keys;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AllLevelsData.h"
+#include "GameConfig.h"
 #include "PieceData.h"
 #include "engine/Format.h"
 #include "engine/Store.h"
@@ -24,7 +25,7 @@ std::string PlayerData::LevelMatchKey(int levelID, int x, int y) {
 }
 
 bool PlayerData::HasPlayedLevel(const PieceData* piece) {
-    return piece && HasPlayedLevel(piece->LevelID(), piece->PieceIndex());
+    return piece && Store::HasKey(piece->MatchKey());
 }
 
 bool PlayerData::HasPlayedLevel(int levelID, engine::Vector2Int piece) {
@@ -50,10 +51,33 @@ void PlayerData::SetLevelMatch(int levelID, engine::Vector2Int piece, float matc
     Store::Save();
 }
 
+namespace {
+// The total is remembered with the store revision and the catalogue generation it was counted at. Every
+// write to the store moves the revision and every catalogue or configuration swap moves the generation, so a
+// remembered total is handed out only while the values it was counted from are exactly the ones held now.
+struct StarsMemo {
+    bool counted = false;
+    uint64_t revision = 0;
+    uint64_t generation = 0;
+    int total = 0;
+};
+StarsMemo& TotalStarsMemo() {
+    static StarsMemo memo;
+    return memo;
+}
+} // namespace
+
 int PlayerData::TotalStars() {
+    // Asking for both first loads them if they appeared since: that moves the generation before it is read.
+    const AllLevelsData* catalogue = AllLevelsData::Instance();
+    GameConfig::Instance();
+    StarsMemo& memo = TotalStarsMemo();
+    const uint64_t revision = Store::Revision(), generation = AllLevelsData::Generation();
+    if (memo.counted && memo.revision == revision && memo.generation == generation) return memo.total;
     int stars = 0;
-    for (const LevelData* level : AllLevelsData::Instance()->AllLevels())
+    for (const LevelData* level : catalogue->AllLevels())
         stars += level->Stars();
+    memo = {true, revision, generation, stars};
     return stars;
 }
 
