@@ -33,6 +33,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     if (parent) {
         obj->m_Parent = parent;
         obj->m_IsTemplate = parent->m_IsTemplate;
+        obj->m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
         parent->m_Children.push_back(std::move(obj));
     } else {
         World::AddRoot(std::move(obj));
@@ -105,6 +106,7 @@ void GameObject::SetParent(GameObject* parent) {
     }
     m_Rect.hasChanged = true;
     MarkChanged(ElementChange::Hierarchy | ElementChange::Geometry);
+    RefreshActiveInHierarchy();
     PropagateActive(wasActive);
 }
 
@@ -116,10 +118,12 @@ GameObject* GameObject::FindChild(const std::string& name) const {
     return nullptr;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->m_Parent)
-        if (!o->m_ActiveSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = m_ActiveSelf && (!m_Parent || m_Parent->m_ActiveInHierarchy);
+    if (now == m_ActiveInHierarchy) return; // the part below follows this object, so it is right too
+    m_ActiveInHierarchy = now;
+    for (auto& child : m_Children)
+        child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
@@ -127,6 +131,8 @@ void GameObject::SetActive(bool active) {
     bool wasActive = ActiveInHierarchy();
     m_ActiveSelf = active;
     MarkChanged(ElementChange::Active);
+    // The whole tree is right before any callback runs and looks at it.
+    RefreshActiveInHierarchy();
     PropagateActive(wasActive);
 }
 
@@ -144,10 +150,7 @@ void GameObject::PropagateActive(bool wasActive) {
             Component* c = o->m_Components[i].get();
             if (c->IsDestroyed() || !c->m_Awoken) continue;
             if (nowActive) {
-                if (c->m_Enabled && !c->m_EnabledCalled) {
-                    c->m_EnabledCalled = true;
-                    c->OnEnable();
-                }
+                if (c->m_Enabled && !c->m_EnabledCalled) c->EnableNow();
             } else {
                 if (c->m_EnabledCalled) {
                     c->m_EnabledCalled = false;
@@ -194,10 +197,8 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     raw->OnValidate();
     raw->m_Awoken = true;
     raw->Awake();
-    if (!raw->IsDestroyed() && raw->m_Enabled && ActiveInHierarchy() && !raw->m_EnabledCalled) {
-        raw->m_EnabledCalled = true;
-        raw->OnEnable();
-    }
+    if (!raw->IsDestroyed() && raw->m_Enabled && ActiveInHierarchy() && !raw->m_EnabledCalled)
+        raw->EnableNow();
 }
 
 // Parent's frame: world position of the parent's pivot, world scale, and the parent's rectangle
@@ -290,8 +291,7 @@ void Component::SetEnabled(bool enabled) {
     MarkChanged(ElementChange::Active);
     if (!m_Awoken || IsDestroyed() || !m_Owner || !m_Owner->ActiveInHierarchy()) return;
     if (enabled && !m_EnabledCalled) {
-        m_EnabledCalled = true;
-        OnEnable();
+        EnableNow();
     } else if (!enabled && m_EnabledCalled) {
         m_EnabledCalled = false;
         OnDisable();
@@ -299,7 +299,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return m_Enabled && !IsDestroyed() && m_Owner && m_Owner->ActiveInHierarchy();
+    return m_Enabled && !IsDestroyed() && m_Owner && m_Owner->m_ActiveInHierarchy;
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -360,6 +360,12 @@ struct GameObjectAccess {
         ch->m_Parent = &dst;
         dst.m_Children.push_back(std::move(ch));
     }
+    // A copied tree was put together child by child: set its kept active state from the top down.
+    static void ActiveFromParents(GameObject& o) {
+        o.m_ActiveInHierarchy = o.m_ActiveSelf && (!o.m_Parent || o.m_Parent->m_ActiveInHierarchy);
+        for (auto& ch : o.m_Children)
+            ActiveFromParents(*ch);
+    }
     static void MarkTemplate(GameObject& o, bool isTemplate) {
         o.m_IsTemplate = isTemplate;
         for (auto& ch : o.m_Children)
@@ -381,6 +387,7 @@ struct GameObjectAccess {
         } else {
             World::AddRoot(std::move(copy));
         }
+        ActiveFromParents(*raw);
         if (raw->m_IsTemplate) return;
         Register(*raw);
         if (!World::IsBuilding()) World::AwakenAndEnable(raw);

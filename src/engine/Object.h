@@ -129,7 +129,8 @@ class GameObject final : public Object {
 
     // Activation.
     bool ActiveSelf() const { return m_ActiveSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept on the object, updated when it or a parent is activated, deactivated or moved.
+    bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
     // Survives scene loads (moves the object to the top level first).
@@ -199,6 +200,8 @@ class GameObject final : public Object {
     void AttachComponent(std::shared_ptr<Component> c);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     void PropagateActive(bool wasActive);
+    // Recomputes the kept active state of this object and of the part of its tree that follows it.
+    void RefreshActiveInHierarchy();
 
   public:
     // Engine internals.
@@ -214,6 +217,7 @@ class GameObject final : public Object {
     std::vector<std::shared_ptr<Component>> m_Components;
     RectTransform m_Rect;
     bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;
     bool m_IsTemplate = false;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
 };
@@ -254,6 +258,11 @@ class Component : public Object {
 
     // Copying for templates: the default copies the component with its copy constructor.
     virtual std::shared_ptr<Component> CloneComponent() const = 0;
+
+    // Frame steps a component class has (its own Update, LateUpdate, OnLayout): the frame visits a
+    // component only in the steps it has. ComponentT finds them out from the class; the default is all.
+    enum Step : unsigned { c_StepUpdate = 1, c_StepLateUpdate = 2, c_StepLayout = 4 };
+    virtual unsigned FrameSteps() const { return c_StepUpdate | c_StepLateUpdate | c_StepLayout; }
     // After a template tree has been copied: point references into the tree at the copies.
     virtual void RemapReferences(const CloneMap& /*map*/) {}
 
@@ -279,6 +288,8 @@ class Component : public Object {
   public:
     // Engine internals.
     void OnDisableIfEnabled();
+    // Marks the component enabled, queues its start if it has not started, and calls OnEnable.
+    void EnableNow();
     void MarkDestroyed();
     bool IsAwoken() const { return m_Awoken; }
 
@@ -321,6 +332,16 @@ template <class Derived, class Base = Component> class ComponentT : public Base 
     using Base::Base;
     std::shared_ptr<Component> CloneComponent() const override {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A step is there when Derived or a base between it and Component declares that callback.
+    unsigned FrameSteps() const override {
+        using Plain = void (Component::*)();
+        unsigned steps = 0;
+        if constexpr (!std::is_same_v<decltype(&Derived::Update), Plain>) steps |= Component::c_StepUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>)
+            steps |= Component::c_StepLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&Derived::OnLayout), Plain>) steps |= Component::c_StepLayout;
+        return steps;
     }
 };
 

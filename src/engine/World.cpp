@@ -15,6 +15,13 @@ namespace {
 struct State {
     std::vector<std::shared_ptr<GameObject>> roots;
     std::vector<Component*> components;
+    // Per frame step, only the components whose class has that step, each in creation order.
+    std::vector<Component*> updates;
+    std::vector<Component*> lateUpdates;
+    std::vector<Component*> layouts;
+    // Enabled since the last start step and not started yet; the step sorts it into creation order.
+    std::vector<Component*> startQueue;
+    std::vector<Component*> startLater;
     std::vector<Component*> pendingAwake;
     int building = 0;
     uint64_t nextOrder = 0;
@@ -54,7 +61,13 @@ std::vector<std::function<void()>>& Queue() {
 void CompactComponents() {
     auto& s = S();
     if (!s.componentsDirty) return;
-    std::erase_if(s.components, [](Component* c) { return c->IsDestroyed(); });
+    auto gone = [](Component* c) { return c->IsDestroyed(); };
+    std::erase_if(s.components, gone);
+    std::erase_if(s.updates, gone);
+    std::erase_if(s.lateUpdates, gone);
+    std::erase_if(s.layouts, gone);
+    std::erase_if(s.startQueue, gone);
+    std::erase_if(s.startLater, gone);
     s.componentsDirty = false;
 }
 
@@ -130,6 +143,11 @@ void Component::OnDisableIfEnabled() {
         m_EnabledCalled = false;
         OnDisable();
     }
+}
+void Component::EnableNow() {
+    m_EnabledCalled = true;
+    if (!m_Started) S().startQueue.push_back(this);
+    OnEnable();
 }
 void Component::MarkDestroyed() {
     m_Destroyed = true;
@@ -249,6 +267,10 @@ void World::RegisterComponent(Component* c) {
     auto& s = S();
     c->m_Order = ++s.nextOrder;
     s.components.push_back(c);
+    const unsigned steps = c->FrameSteps();
+    if (steps & Component::c_StepUpdate) s.updates.push_back(c);
+    if (steps & Component::c_StepLateUpdate) s.lateUpdates.push_back(c);
+    if (steps & Component::c_StepLayout) s.layouts.push_back(c);
     if (s.building > 0) s.pendingAwake.push_back(c);
 }
 
@@ -322,10 +344,8 @@ void World::EndBuild() {
         if (c->IsDestroyed() || c->m_Awoken) continue;
         c->m_Awoken = true;
         c->Awake();
-        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled) {
-            c->m_EnabledCalled = true;
-            c->OnEnable();
-        }
+        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled)
+            c->EnableNow();
     }
 }
 
@@ -347,10 +367,8 @@ void World::AwakenAndEnable(GameObject* root) {
         if (c->IsDestroyed() || c->m_Awoken) continue;
         c->m_Awoken = true;
         c->Awake();
-        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled) {
-            c->m_EnabledCalled = true;
-            c->OnEnable();
-        }
+        if (!c->IsDestroyed() && c->m_Enabled && c->m_Owner->ActiveInHierarchy() && !c->m_EnabledCalled)
+            c->EnableNow();
     }
 }
 
@@ -421,20 +439,36 @@ void World::Frame(float dt, const PointerState& pointer) {
     if (s.inputHook) s.inputHook();
 
     // 2. Starts, in creation order; components created while starting start too.
+    // Only components enabled since the last start step wait in the queue; one that is not active and
+    // enabled any more is dropped and queued again when it is next enabled. One enabled again during this
+    // step that comes before the last started one in creation order waits for the next frame's step.
     s.phase = Phase::Start;
-    for (size_t i = 0; i < s.components.size(); ++i) {
-        Component* c = s.components[i];
-        if (c->m_Started || !c->m_Awoken || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-        c->m_Started = true;
-        c->Start();
+    {
+        auto byOrder = [](const Component* a, const Component* b) { return a->m_Order < b->m_Order; };
+        if (!std::is_sorted(s.startQueue.begin(), s.startQueue.end(), byOrder))
+            std::sort(s.startQueue.begin(), s.startQueue.end(), byOrder);
+        uint64_t last = 0;
+        for (size_t i = 0; i < s.startQueue.size(); ++i) {
+            Component* c = s.startQueue[i];
+            if (c->m_Started || !c->m_Awoken || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+            if (c->m_Order < last) {
+                s.startLater.push_back(c);
+                continue;
+            }
+            last = c->m_Order;
+            c->m_Started = true;
+            c->Start();
+        }
+        s.startQueue.clear();
+        s.startQueue.swap(s.startLater);
     }
 
     // 3. Updates. Components created during this pass get their first step next frame.
     s.phase = Phase::Update;
     {
-        const size_t n = s.components.size();
+        const size_t n = s.updates.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = s.components[i];
+            Component* c = s.updates[i];
             if (c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->Update();
         }
     }
@@ -473,9 +507,9 @@ void World::Frame(float dt, const PointerState& pointer) {
     // 6. Late updates.
     s.phase = Phase::LateUpdate;
     {
-        const size_t n = s.components.size();
+        const size_t n = s.lateUpdates.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = s.components[i];
+            Component* c = s.lateUpdates[i];
             if (c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->LateUpdate();
         }
     }
@@ -483,9 +517,9 @@ void World::Frame(float dt, const PointerState& pointer) {
     // 7. Layout.
     s.phase = Phase::Layout;
     {
-        const size_t n = s.components.size();
+        const size_t n = s.layouts.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = s.components[i];
+            Component* c = s.layouts[i];
             if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled())
                 c->OnLayout();
         }
@@ -560,6 +594,11 @@ void World::Shutdown() {
     CompactRoutines();
     s.roots.clear();
     s.components.clear();
+    s.updates.clear();
+    s.lateUpdates.clear();
+    s.layouts.clear();
+    s.startQueue.clear();
+    s.startLater.clear();
     s.pendingAwake.clear();
     s.destroyQueue.clear();
     s.scenes.clear();
