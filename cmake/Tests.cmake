@@ -1,6 +1,7 @@
 # The native tests, in three programs so that a part of the suite can be built and run alone; each test
-# carries its program's ctest label (ctest -L unit|runner|store|thread|layers|install|web):
+# carries its program's ctest label (ctest -L unit|runner|store|thread|alloc|layers|install|web):
 #   unit_tests    everything else
+#   alloc_tests   steady frames allocate nothing (tests/alloc: replaces the global operator new)
 #   runner_tests  tests that start the runner program (their sources name MEMODRAW_RUNNER)
 #   store_tests   the store (tests/engine/Store*, FileLayer*)
 #   thread_tests  with MEMODRAW_THREAD_TESTS: the tests that use threads (the store, the ads stand-in's
@@ -10,6 +11,7 @@ include(GoogleTest)
 
 file(GLOB_RECURSE ALL_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
 list(FILTER ALL_TEST_SOURCES EXCLUDE REGEX "tests/layers/")
+list(FILTER ALL_TEST_SOURCES EXCLUDE REGEX "tests/alloc/")
 file(GLOB STORE_TEST_SOURCES CONFIGURE_DEPENDS tests/engine/Store*.cpp tests/engine/FileLayer*.cpp)
 set(RUNNER_TEST_SOURCES)
 foreach(f ${ALL_TEST_SOURCES})
@@ -60,6 +62,8 @@ if(RUNNER_TEST_SOURCES)
   target_compile_definitions(runner_tests PRIVATE MEMODRAW_RUNNER="$<TARGET_FILE:memodraw>")
   add_dependencies(runner_tests memodraw)
 endif()
+memodraw_test_program(alloc_tests alloc ${CMAKE_SOURCE_DIR}/tests/alloc/SteadyFramesTest.cpp)
+target_link_options(alloc_tests PRIVATE -rdynamic) # names in the allocation trace
 if(MEMODRAW_THREAD_TESTS)
   memodraw_test_program(thread_tests thread ${THREAD_TEST_SOURCES})
 endif()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -73,9 +74,10 @@ template <class... Args> class Event {
         const size_t n = m_Entries.size();
         for (size_t i = 0; i < n; ++i) {
             if (m_Entries[i].removed) continue;
-            // Copy: the callback may add entries and so reallocate the vector.
-            Fn fn = m_Entries[i].fn;
-            fn(args...);
+            // Hold on to the callback: it may add entries and so reallocate the vector. A shared pointer, so
+            // that raising an event allocates nothing.
+            std::shared_ptr<const Fn> fn = m_Entries[i].fn;
+            (*fn)(args...);
         }
         if (--m_Depth == 0 && m_Dead > 0) Compact();
     }
@@ -84,7 +86,7 @@ template <class... Args> class Event {
   private:
     struct Entry {
         Id id;
-        Fn fn;
+        std::shared_ptr<const Fn> fn;
         const void* owner;
         unsigned char key[32];
         size_t keySize;
@@ -92,7 +94,7 @@ template <class... Args> class Event {
     };
 
     Id AddEntry(Fn fn, const void* owner, const void* key, size_t keySize) {
-        Entry e{++m_NextId, std::move(fn), owner, {}, keySize, false};
+        Entry e{++m_NextId, std::make_shared<const Fn>(std::move(fn)), owner, {}, keySize, false};
         if (key && keySize <= sizeof e.key) std::memcpy(e.key, key, keySize);
         m_Entries.push_back(std::move(e));
         ++m_Live;

@@ -34,6 +34,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         obj->m_Parent = parent;
         obj->m_IsTemplate = parent->m_IsTemplate;
         obj->m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
+        parent->m_LayoutChanged = true;
         parent->m_Children.push_back(std::move(obj));
     } else {
         World::AddRoot(std::move(obj));
@@ -81,6 +82,7 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(self));
     MarkChanged(ElementChange::Hierarchy);
+    m_Parent->m_LayoutChanged = true;
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -89,6 +91,7 @@ void GameObject::SetParent(GameObject* parent) {
         if (p == this) return; // would make a cycle
     bool wasActive = ActiveInHierarchy();
     std::shared_ptr<GameObject> self;
+    MarkLayoutChanged(); // the old parent
     if (m_Parent) {
         auto& v = m_Parent->m_Children;
         auto it = std::find_if(v.begin(), v.end(), [this](auto& p) { return p.get() == this; });
@@ -106,6 +109,7 @@ void GameObject::SetParent(GameObject* parent) {
     }
     m_Rect.hasChanged = true;
     MarkChanged(ElementChange::Hierarchy | ElementChange::Geometry);
+    MarkLayoutChanged(); // the new parent
     RefreshActiveInHierarchy();
     PropagateActive(wasActive);
 }
@@ -131,6 +135,7 @@ void GameObject::SetActive(bool active) {
     bool wasActive = ActiveInHierarchy();
     m_ActiveSelf = active;
     MarkChanged(ElementChange::Active);
+    MarkLayoutChanged();
     // The whole tree is right before any callback runs and looks at it.
     RefreshActiveInHierarchy();
     PropagateActive(wasActive);
@@ -141,7 +146,11 @@ void GameObject::PropagateActive(bool wasActive) {
     if (wasActive == nowActive || m_IsTemplate) return;
     // Walk the part of the tree whose effective state changes: children that are off themselves stay off.
     // Shared pointers: between frames a callback may destroy an object that is still waiting on the stack.
-    std::vector<std::shared_ptr<GameObject>> stack{std::static_pointer_cast<GameObject>(shared_from_this())};
+    // The stack's buffer is kept between calls (taken, so that a call from a callback gets its own).
+    static std::vector<std::shared_ptr<GameObject>> kept;
+    std::vector<std::shared_ptr<GameObject>> stack;
+    stack.swap(kept);
+    stack.push_back(std::static_pointer_cast<GameObject>(shared_from_this()));
     while (!stack.empty()) {
         std::shared_ptr<GameObject> o = std::move(stack.back());
         stack.pop_back();
@@ -162,6 +171,7 @@ void GameObject::PropagateActive(bool wasActive) {
         for (auto it = o->m_Children.rbegin(); it != o->m_Children.rend(); ++it)
             if ((*it)->m_ActiveSelf) stack.push_back(*it);
     }
+    kept.swap(stack);
 }
 
 void GameObject::DontDestroyOnLoad() {
@@ -383,6 +393,7 @@ struct GameObjectAccess {
         MarkTemplate(*raw, parent && parent->m_IsTemplate);
         if (parent) {
             raw->m_Parent = parent;
+            parent->m_LayoutChanged = true;
             parent->m_Children.push_back(std::move(copy));
         } else {
             World::AddRoot(std::move(copy));

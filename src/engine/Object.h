@@ -178,7 +178,16 @@ class GameObject final : public Object {
     RectTransform& Rect() {
         m_Rect.hasChanged = true;
         MarkChanged(ElementChange::Geometry);
+        MarkLayoutChanged();
         return m_Rect;
+    }
+    // Set when the object's rectangle, its children, their rectangles or their activation changed: its
+    // layout group (if any) lays it out again in the next layout step and clears it.
+    bool LayoutChanged() const { return m_LayoutChanged; }
+    void ClearLayoutChanged() { m_LayoutChanged = false; }
+    void MarkLayoutChanged() {
+        m_LayoutChanged = true;
+        if (m_Parent) m_Parent->m_LayoutChanged = true;
     }
     const RectTransform& GetRectTransform() const { return m_Rect; }
     bool RectHasChanged() const { return m_Rect.hasChanged; }
@@ -218,6 +227,7 @@ class GameObject final : public Object {
     RectTransform m_Rect;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
+    bool m_LayoutChanged = true;
     bool m_IsTemplate = false;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
 };

@@ -79,4 +79,14 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, engine:
     return s;
 }
 
+bool Texture::AllOpaque() const {
+    if (!m_OpaqueKnown || m_OpaqueRevision != m_Revision || m_OpaqueVersion != m_Version) {
+        m_Opaque = std::all_of(m_Pixels.begin(), m_Pixels.end(), [](const Color32& p) { return p.a == 255; });
+        m_OpaqueKnown = true;
+        m_OpaqueRevision = m_Revision;
+        m_OpaqueVersion = m_Version;
+    }
+    return m_Opaque;
+}
+
 } // namespace engine

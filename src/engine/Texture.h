@@ -51,6 +51,8 @@ class Texture {
     bool ChangedSince(uint64_t revision, PixelRect& out) const;
     // Unique over the process: tells a texture apart from an earlier one at the same address.
     uint64_t Id() const { return m_Id; }
+    // Every pixel is opaque: worked out again only after a write or an upload (opaque draws are row copies).
+    bool AllOpaque() const;
 
   private:
     int m_Width, m_Height;
@@ -64,6 +66,10 @@ class Texture {
     uint64_t m_Id;
     static constexpr size_t c_RecentWrites = 16;
     std::array<PixelRect, c_RecentWrites> m_Recent{}; // the rectangle of write r at r % c_RecentWrites
+    mutable bool m_OpaqueKnown = false;
+    mutable bool m_Opaque = false;
+    mutable uint64_t m_OpaqueRevision = 0;
+    mutable uint64_t m_OpaqueVersion = 0;
 };
 
 // A texture and a rectangle in its pixels, with optional nine-slice borders (left, bottom, right, top).

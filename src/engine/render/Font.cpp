@@ -164,12 +164,36 @@ float Font::MeasureWidth(std::string_view utf8, float sizePx) {
 
 std::vector<Font::PlacedGlyph> Font::LayOut(std::string_view utf8, float sizePx, const RectF& rect,
                                             const TextStyle& style) {
-    const std::vector<uint32_t> text = Decode(utf8);
-    struct Line {
-        size_t begin, end; // code point range, trailing blanks excluded
-        float width;
-    };
-    std::vector<Line> lines;
+    TextLayout out;
+    LayOutInto(utf8, sizePx, rect, style, out);
+    return std::move(out.glyphs);
+}
+
+const std::vector<Font::PlacedGlyph>& Font::LayOutKept(std::string_view utf8, float sizePx, const RectF& rect,
+                                                       const TextStyle& style, TextLayout& kept) {
+    const bool same = kept.font == this && kept.text == utf8 && kept.sizePx == sizePx &&
+                      kept.rect.x0 == rect.x0 && kept.rect.y0 == rect.y0 && kept.rect.x1 == rect.x1 &&
+                      kept.rect.y1 == rect.y1 && kept.style.hAlign == style.hAlign &&
+                      kept.style.vAlign == style.vAlign && kept.style.wrap == style.wrap &&
+                      kept.style.lineSpacing == style.lineSpacing;
+    if (same) return kept.glyphs;
+    kept.font = this;
+    kept.text.assign(utf8);
+    kept.sizePx = sizePx;
+    kept.rect = rect;
+    kept.style = style;
+    LayOutInto(utf8, sizePx, rect, style, kept);
+    return kept.glyphs;
+}
+
+void Font::LayOutInto(std::string_view utf8, float sizePx, const RectF& rect, const TextStyle& style,
+                      TextLayout& out) {
+    std::vector<uint32_t>& text = out.codepoints;
+    text.clear();
+    for (size_t i = 0; i < utf8.size();)
+        text.push_back(NextCodepoint(utf8, i));
+    std::vector<TextLayout::Line>& lines = out.lines;
+    lines.clear();
     const float maxWidth = rect.Width();
 
     // Greedy lines: a word that does not fit starts a new line; a word longer than a line stays whole.
@@ -224,9 +248,10 @@ std::vector<Font::PlacedGlyph> Font::LayOut(std::string_view utf8, float sizePx,
     if (style.vAlign == VAlign::Bottom) top = rect.y0 + blockHeight;
     if (style.vAlign == VAlign::Middle) top = (rect.y0 + rect.y1 + blockHeight) * 0.5f;
 
-    std::vector<PlacedGlyph> placed;
+    std::vector<PlacedGlyph>& placed = out.glyphs;
+    placed.clear();
     for (size_t l = 0; l < lines.size(); ++l) {
-        const Line& line = lines[l];
+        const TextLayout::Line& line = lines[l];
         const int baseline = int(std::floor(top - ascent - lineHeight * float(l) + 0.5f));
         float pen = rect.x0;
         if (style.hAlign == HAlign::Center) pen = (rect.x0 + rect.x1 - line.width) * 0.5f;
@@ -244,7 +269,6 @@ std::vector<Font::PlacedGlyph> Font::LayOut(std::string_view utf8, float sizePx,
             previous = index;
         }
     }
-    return placed;
 }
 
 } // namespace engine

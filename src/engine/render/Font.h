@@ -37,6 +37,23 @@ class Font {
         int y = 0;
     };
 
+    // A text's glyphs as last laid out, kept by whoever draws that text (see LayOutKept).
+    struct TextLayout {
+        const Font* font = nullptr;
+        std::string text;
+        float sizePx = 0.0f;
+        RectF rect;
+        TextStyle style;
+        std::vector<PlacedGlyph> glyphs;
+        // Reused between layouts, so laying a text out again allocates nothing once they are big enough.
+        struct Line {
+            size_t begin, end; // code point range, trailing blanks excluded
+            float width;
+        };
+        std::vector<uint32_t> codepoints;
+        std::vector<Line> lines;
+    };
+
     // The font at a path, loaded once and shared; empty (with an error in the log) when it cannot be read.
     static std::shared_ptr<Font> Load(const std::string& path);
     static std::shared_ptr<Font> Default();
@@ -58,6 +75,9 @@ class Font {
     // at the bottom, middle or top. Glyphs may reach outside rect when the text does not fit.
     std::vector<PlacedGlyph> LayOut(std::string_view utf8, float sizePx, const RectF& rect,
                                     const TextStyle& style);
+    // The same into a kept layout, done again only when the text, size, rectangle, style or font differ.
+    const std::vector<PlacedGlyph>& LayOutKept(std::string_view utf8, float sizePx, const RectF& rect,
+                                               const TextStyle& style, TextLayout& kept);
 
     size_t CachedGlyphs() const { return m_Glyphs.size(); }
 
@@ -67,6 +87,8 @@ class Font {
     float Scale(float sizePx) const;
     int GlyphIndex(uint32_t codepoint);
     float Kerning(int glyphA, int glyphB, float sizePx) const;
+    void LayOutInto(std::string_view utf8, float sizePx, const RectF& rect, const TextStyle& style,
+                    TextLayout& out);
 
     std::vector<uint8_t> m_Data;
     std::unique_ptr<stbtt_fontinfo> m_Info;

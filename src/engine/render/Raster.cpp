@@ -508,7 +508,7 @@ void Raster::DrawMask(const PixelView& tex, const RectF& src, const RectF& dst, 
 }
 
 void Raster::DrawText(Font& font, std::string_view text, float sizePx, const RectF& dst,
-                      const DrawState& state, const TextStyle& style) {
+                      const DrawState& state, const TextStyle& style, Font::TextLayout* kept) {
     Command base;
     base.kind = Kind::Glyph;
     if (text.empty() || !(sizePx > 0.0f) || !SetUpColour(state, base)) {
@@ -517,7 +517,10 @@ void Raster::DrawText(Font& font, std::string_view text, float sizePx, const Rec
     }
     bool effectsSet = false;
     bool any = false;
-    for (const Font::PlacedGlyph& g : font.LayOut(text, sizePx, dst, style)) {
+    Font::TextLayout once;
+    const std::vector<Font::PlacedGlyph>& glyphs =
+        kept ? font.LayOutKept(text, sizePx, dst, style, *kept) : font.LayOutKept(text, sizePx, dst, style, once);
+    for (const Font::PlacedGlyph& g : glyphs) {
         Command c = base;
         const RectF box = RectF::FromSize(float(g.x), float(g.y), float(g.glyph->w), float(g.glyph->h));
         if (!PixelBox(box, state, c)) continue;

@@ -106,9 +106,10 @@ class Raster {
     // (and the clip, and the stencil test of state.effects, for nested masks). Draws no colour.
     void DrawMask(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
                   uint8_t value = 1);
-    // UTF-8 text in state.color, laid out inside dst (Font::LayOut).
+    // UTF-8 text in state.color, laid out inside dst (Font::LayOut; with kept, laid out again only when
+    // something it depends on changed).
     void DrawText(Font& font, std::string_view text, float sizePx, const RectF& dst, const DrawState& state,
-                  const TextStyle& style = {});
+                  const TextStyle& style = {}, Font::TextLayout* kept = nullptr);
     // Small sprites, each centred on its position, tinted by its colour and state.color. An empty texture
     // draws soft round dots.
     void DrawParticles(const PixelView& tex, const RectF& src, std::span<const RasterParticle> particles,

@@ -32,9 +32,6 @@ const std::string c_StencilCompName = Effects::c_StencilCompProperty;
 const std::string c_PaintColor = UiRenderer::c_PaintColorProperty;
 const std::string c_NoEffect;
 
-// Expired entries of the opaque-texture cache are dropped this often (frames).
-constexpr long long c_PruneInterval = 600;
-
 RectF ToRectF(const Rect& r) {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
@@ -149,9 +146,7 @@ void UiRenderer::Render(int width, int height) {
     for (const IntRect& r : m_Damage)
         m_PixelsDrawn += r.Area();
     m_HaveFrame = true;
-
-    if (++m_Frames % c_PruneInterval == 0)
-        std::erase_if(m_Opaque, [](const auto& entry) { return entry.second.texture.expired(); });
+    ++m_Frames;
 }
 
 void UiRenderer::BeginElement(const void* element, ElementKind kind) {
@@ -384,16 +379,8 @@ PixelView UiRenderer::View(const std::shared_ptr<Texture>& texture) {
     m_Current.texture = texture.get();
     m_Current.textureId = texture->Id();
     m_Current.textureRevision = texture->Revision();
-    // Whether every pixel is opaque, kept until the texture is written again: opaque draws become row copies.
-    OpaqueEntry& e = m_Opaque[texture.get()];
-    if (e.texture.lock() != texture || e.revision != texture->Revision() || e.version != texture->Version()) {
-        e.texture = texture;
-        e.revision = texture->Revision();
-        e.version = texture->Version();
-        e.opaque = std::all_of(pixels.begin(), pixels.begin() + std::ptrdiff_t(count),
-                               [](const Color32& p) { return p.a == 255; });
-    }
-    return {texture->width(), texture->height(), reinterpret_cast<const uint8_t*>(pixels.data()), e.opaque};
+    return {texture->width(), texture->height(), reinterpret_cast<const uint8_t*>(pixels.data()),
+            texture->AllOpaque()};
 }
 
 bool UiRenderer::OnScreen(const RectF& r) const {
@@ -486,7 +473,7 @@ void UiRenderer::DrawText(const Text& text, const GameObject& obj, const Context
     style.vAlign = VAlign::Middle;
     style.wrap = true;
     ++m_ElementsDrawn;
-    m_Raster.DrawText(*font, text.text(), size, rect, st, style);
+    m_Raster.DrawText(*font, text.text(), size, rect, st, style, &text.KeptLayout());
 }
 
 void UiRenderer::DrawParticles(const ParticleSystem& ps, const GameObject& /*obj*/, const Context& ctx) {

@@ -127,12 +127,6 @@ class UiRenderer {
         RectF src;
         RectF dst;
     };
-    struct OpaqueEntry {
-        std::weak_ptr<const Texture> texture;
-        uint64_t revision = 0;
-        uint64_t version = 0;
-        bool opaque = false;
-    };
 
     // What one element drew in a frame (a graphic, a particle system, a mask's push or pop, the clear).
     struct ElementRecord {
@@ -176,7 +170,6 @@ class UiRenderer {
     std::vector<GameObject*> m_Roots;
     std::vector<RasterParticle> m_Particles;
     std::vector<MaskPiece> m_MaskPieces;
-    std::unordered_map<const Texture*, OpaqueEntry> m_Opaque;
     std::unordered_map<std::string, std::shared_ptr<Font>> m_Fonts;
     std::shared_ptr<Font> m_DefaultFont;
     bool m_DefaultFontTried = false;
@@ -185,7 +178,6 @@ class UiRenderer {
     bool m_FrameReady = false; // drawn in the last frame's render step and not drawn over since
     int m_ElementsDrawn = 0;
     long long m_Frames = 0;
-
     bool m_FullRedraw = false;
     bool m_HaveFrame = false; // the framebuffer holds the last frame (not a fresh or resized one)
     uint64_t m_SeenChanges = 0;

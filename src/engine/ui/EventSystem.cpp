@@ -253,10 +253,16 @@ bool EventSystem::PassesFilters(const Graphic& graphic, Vec2 pos) {
 }
 
 Graphic* EventSystem::Raycast(Vec2 pos) {
-    auto roots = World::RootObjects();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        if (Graphic* g = RaycastNode(*it, pos)) return g;
-    return nullptr;
+    // The list's buffer is kept between frames (taken, so that a raycast inside one gets its own).
+    static std::vector<GameObject*> kept;
+    std::vector<GameObject*> roots;
+    roots.swap(kept);
+    World::RootObjects(roots);
+    Graphic* hit = nullptr;
+    for (auto it = roots.rbegin(); it != roots.rend() && !hit; ++it)
+        hit = RaycastNode(*it, pos);
+    kept.swap(roots);
+    return hit;
 }
 
 void EventSystem::Process() {

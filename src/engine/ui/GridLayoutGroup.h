@@ -19,6 +19,9 @@ class GridLayoutGroup : public ComponentT<GridLayoutGroup, LayoutGroup> {
     // Size the children take with the padding: for fitting the grid's own rectangle to them.
     Vec2 PreferredSize() const;
 
+  protected:
+    Settings CurrentSettings() const override;
+
   private:
     Vec2 m_CellSize{100, 100};
 };

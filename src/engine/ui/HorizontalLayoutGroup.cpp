@@ -3,11 +3,20 @@
 namespace engine {
 
 float HorizontalLayoutGroup::PreferredWidth() const {
-    auto children = LayoutChildren();
     float w = padding.Horizontal();
-    for (size_t i = 0; i < children.size(); ++i)
-        w += children[i]->Size().x + (i > 0 ? spacing : 0);
+    bool first = true;
+    ForEachLayoutChild([&](GameObject& c) {
+        w += c.Size().x + (first ? 0 : spacing);
+        first = false;
+    });
     return w;
+}
+
+LayoutGroup::Settings HorizontalLayoutGroup::CurrentSettings() const {
+    Settings s = LayoutGroup::CurrentSettings();
+    s[5] = spacing;
+    s[6] = fitWidth ? 1.0f : 0.0f;
+    return s;
 }
 
 void HorizontalLayoutGroup::LayoutNow() {
@@ -17,16 +26,15 @@ void HorizontalLayoutGroup::LayoutNow() {
         float w = PreferredWidth();
         if (go->Size().x != w) go->SetSize({w, go->Size().y});
     }
-    auto children = LayoutChildren();
     Vec2 size = go->Size();
     float total = PreferredWidth() - padding.Horizontal();
     float x = padding.left + (size.x - padding.Horizontal() - total) * AlignmentX(childAlignment);
-    for (GameObject* c : children) {
-        Vec2 cs = c->Size();
+    ForEachLayoutChild([&](GameObject& c) {
+        Vec2 cs = c.Size();
         float y = padding.top + (size.y - padding.Vertical() - cs.y) * AlignmentY(childAlignment);
-        PlaceChild(*c, x, y, cs);
+        PlaceChild(c, x, y, cs);
         x += cs.x + spacing;
-    }
+    });
 }
 
 } // namespace engine

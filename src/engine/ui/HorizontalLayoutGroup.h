@@ -12,6 +12,9 @@ class HorizontalLayoutGroup : public ComponentT<HorizontalLayoutGroup, LayoutGro
 
     void LayoutNow() override;
     float PreferredWidth() const;
+
+  protected:
+    Settings CurrentSettings() const override;
 };
 
 } // namespace engine

@@ -2,12 +2,29 @@
 
 namespace engine {
 
-std::vector<GameObject*> LayoutGroup::LayoutChildren() const {
-    std::vector<GameObject*> out;
-    if (!gameObject()) return out;
-    for (auto& c : gameObject()->Children())
-        if (!c->IsDestroyed() && c->ActiveSelf()) out.push_back(c.get());
-    return out;
+LayoutGroup::Settings LayoutGroup::CurrentSettings() const {
+    return {padding.left, padding.right, padding.top, padding.bottom, float(childAlignment)};
+}
+
+void LayoutGroup::OnLayout() {
+    GameObject* go = gameObject();
+    if (!go) return;
+    // The group's own size may change without it being touched (stretched with a resized parent).
+    const Vec2 size = go->Size();
+    const Settings settings = CurrentSettings();
+    if (m_LaidOut && !go->LayoutChanged() && size == m_LaidOutSize && settings == m_LaidOutSettings) return;
+    LayoutNow();
+    // Placing the children marks the group itself changed: what is placed now is the layout's own doing.
+    go->ClearLayoutChanged();
+    m_LaidOut = true;
+    m_LaidOutSize = go->Size();
+    m_LaidOutSettings = CurrentSettings();
+}
+
+int LayoutGroup::LayoutChildCount() const {
+    int n = 0;
+    ForEachLayoutChild([&](GameObject&) { ++n; });
+    return n;
 }
 
 void LayoutGroup::PlaceChild(GameObject& child, float x, float y, Vec2 size) {

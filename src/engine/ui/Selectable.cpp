@@ -144,10 +144,19 @@ void Selectable::DoStateTransition(SelectionState state, bool /*instant*/) {
 }
 
 void Selectable::RefreshAll() {
-    // Callbacks may enable, disable or destroy controls: walk a snapshot of weak references.
-    std::vector<Ref<Selectable>> snapshot(Registry().begin(), Registry().end());
+    // Callbacks may enable, disable or destroy controls: walk a snapshot of weak references. The snapshot's
+    // buffer is kept, so a frame allocates nothing; a refresh from inside a refresh takes its own.
+    static std::vector<Ref<Selectable>> kept;
+    static bool walking = false;
+    std::vector<Ref<Selectable>> own;
+    std::vector<Ref<Selectable>>& snapshot = walking ? own : kept;
+    const bool outer = !walking;
+    walking = true;
+    snapshot.assign(Registry().begin(), Registry().end());
     for (auto& r : snapshot)
         if (Selectable* s = r.Get()) s->EvaluateAndTransition();
+    snapshot.clear();
+    if (outer) walking = false;
 }
 
 const std::vector<Selectable*>& Selectable::AllEnabled() {

@@ -20,15 +20,13 @@ void ExtendedButtonReceiver::Awake() {
     const engine::RectTransform& rect = gameObject()->GetRectTransform();
     m_OriginalPosition = rect.anchoredPosition;
     m_OriginalSize = rect.sizeDelta;
+    Subscribe();
 }
 
 void ExtendedButtonReceiver::OnEnable() {
     ExtendedButton* button = m_Button.Get();
     if (!button) return;
-    m_Subscribed = button;
-    button->OnStateChangeNormal.Add(this, &ExtendedButtonReceiver::SetNormal);
-    button->OnStateChangePressed.Add(this, &ExtendedButtonReceiver::SetPressed);
-    if (stayDownWhenDisabled) button->OnStateChangeDisabled.Add(this, &ExtendedButtonReceiver::SetPressed);
+    Subscribe();
     switch (button->CurrentSelectionState()) {
     case ExtendedButton::SelectionState::Pressed:
         SetPressed();
@@ -41,13 +39,39 @@ void ExtendedButtonReceiver::OnEnable() {
     }
 }
 
-void ExtendedButtonReceiver::OnDisable() {
+void ExtendedButtonReceiver::OnDestroy() {
+    Unsubscribe();
+}
+
+void ExtendedButtonReceiver::Subscribe() {
+    ExtendedButton* button = m_Button.Get();
+    if (!button || m_Subscribed.Get() == button) return;
+    Unsubscribe();
+    m_Subscribed = button;
+    button->OnStateChangeNormal.Add(this, &ExtendedButtonReceiver::FollowNormal);
+    button->OnStateChangePressed.Add(this, &ExtendedButtonReceiver::FollowPressed);
+    button->OnStateChangeDisabled.Add(this, &ExtendedButtonReceiver::FollowDisabled);
+}
+
+void ExtendedButtonReceiver::Unsubscribe() {
     if (ExtendedButton* button = m_Subscribed.Get()) {
         button->OnStateChangeNormal.RemoveOwner(this);
         button->OnStateChangePressed.RemoveOwner(this);
         button->OnStateChangeDisabled.RemoveOwner(this);
     }
     m_Subscribed.Reset();
+}
+
+void ExtendedButtonReceiver::FollowNormal() {
+    if (IsActiveAndEnabled()) SetNormal();
+}
+
+void ExtendedButtonReceiver::FollowPressed() {
+    if (IsActiveAndEnabled()) SetPressed();
+}
+
+void ExtendedButtonReceiver::FollowDisabled() {
+    if (IsActiveAndEnabled() && stayDownWhenDisabled) SetPressed();
 }
 
 void ExtendedButtonReceiver::SetPressed() {

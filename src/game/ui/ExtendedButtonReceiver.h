@@ -29,9 +29,16 @@ class ExtendedButtonReceiver : public engine::ComponentT<ExtendedButtonReceiver>
     void OnValidate() override;
     void Awake() override;
     void OnEnable() override;
-    void OnDisable() override;
+    void OnDestroy() override;
     void RemapReferences(const engine::CloneMap& map) override;
 
   private:
+    // Subscribed once per button when created, and ignored while inactive: showing a button allocates
+    // nothing.
+    void Subscribe();
+    void Unsubscribe();
+    void FollowNormal();
+    void FollowPressed();
+    void FollowDisabled();
     engine::Ref<ExtendedButton> m_Subscribed; // the button whose events this receiver is on
 };

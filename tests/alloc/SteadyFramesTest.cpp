@@ -1,0 +1,261 @@
+// Steady frames allocate nothing: each scene's script runs once to warm up, then again from a fresh launch
+// with every heap allocation of the main thread counted in frames 60 to 180 of the script, logic and
+// rendering both. This binary replaces the global allocation operators, so it is kept apart from the others.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "GameBoot.h"
+#include "data/AllLevelsData.h"
+#include "data/GameConfig.h"
+#include "data/PlayerData.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Store.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace {
+thread_local bool t_Counting = false;
+thread_local long t_Allocations = 0;
+// MEMODRAW_ALLOC_TRACE=1 prints the call stack of every counted allocation (without allocating).
+const bool c_Trace = std::getenv("MEMODRAW_ALLOC_TRACE") != nullptr;
+
+void* Allocate(std::size_t n, std::size_t align = 0) {
+    if (t_Counting) {
+        ++t_Allocations;
+        if (c_Trace) {
+            void* frames[24];
+            const int depth = backtrace(frames, 24);
+            backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+            (void)!write(STDERR_FILENO, "--\n", 3);
+        }
+    }
+    if (n == 0) n = 1;
+    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
+                                               : std::malloc(n);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return Allocate(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return Allocate(n, std::size_t(a));
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float c_Dt = 1.0f / 60.0f;
+constexpr int c_FirstSteady = 60, c_LastSteady = 180;
+
+// Plays one scene's script frame by frame; frames are numbered from the last Restart().
+class Player {
+  public:
+    explicit Player(bool count) : m_Count(count) {
+        void* warm[1];
+        backtrace(warm, 1); // loads what backtrace needs before anything is counted
+    }
+
+    void Frame() {
+        const bool steady = m_Count && m_Frame >= c_FirstSteady && m_Frame <= c_LastSteady;
+        t_Allocations = 0;
+        t_Counting = steady;
+        engine::World::Frame(c_Dt, m_Pointer);
+        t_Counting = false;
+        if (steady && t_Allocations > 0)
+            failures.push_back("frame " + std::to_string(m_Frame) + ": " + std::to_string(t_Allocations) +
+                               " allocations");
+        ++m_Frame;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    // Frames of the script are counted from here.
+    void Restart() { m_Frame = 0; }
+    bool Tap(const std::string& name) {
+        engine::GameObject* o = engine::GameObject::Find(name);
+        if (!o) return false;
+        const engine::Rect r = o->WorldRect();
+        m_Pointer = {true, {r.x + r.width / 2, r.y + r.height / 2}};
+        Frame();
+        m_Pointer.held = false;
+        Frame();
+        return true;
+    }
+    void Hold(engine::Vec2 at) { m_Pointer = {true, at}; }
+    void Release() { m_Pointer.held = false; }
+
+    std::vector<std::string> failures;
+
+  private:
+    bool m_Count;
+    int m_Frame = 0;
+    engine::PointerState m_Pointer;
+};
+
+struct SceneScript {
+    std::string name;
+    int firstScene = 0;
+    int level = -1;
+    bool onboardingDone = false;
+    std::function<void(Player&)> play;
+};
+
+// A store as a player who has seen the tutorials (and, if asked, finished the onboarding) would have.
+std::unique_ptr<engine::StoreBackend> PresetStore(bool onboardingDone) {
+    engine::StoreValues values;
+    values[PlayerData::HAS_PLAYED_MENU_TUTORIAL] = 1;
+    values[PlayerData::HAS_PLAYED_LEVEL_SELECT_TUTORIAL] = 1;
+    if (onboardingDone)
+        for (const LevelData* level : GameConfig::Instance()->OnboardingLevels())
+            for (const PieceData* piece : level->Pieces())
+                values[piece->MatchKey()] = 0.9f;
+    auto backend = std::make_unique<engine::MemoryStoreBackend>();
+    std::string why;
+    backend->Save(values, why);
+    return backend;
+}
+
+void Launch(const SceneScript& s) {
+    engine::World::Shutdown();
+    engine::Time::Reset();
+    engine::Input::Reset();
+    AllLevelsData::Reset();
+    PlayerData::ResetSelection();
+    engine::Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
+    GameBootOptions o;
+    o.assets = MEMODRAW_ASSETS_DIR;
+    o.store = PresetStore(s.onboardingDone);
+    o.seed = 3;
+    o.clock = "2026-06-01T10:00:00";
+    o.firstScene = s.firstScene;
+    o.renderInFrame = true;
+    o.game.level = s.level;
+    o.game.hasPiece = s.level >= 0;
+    ASSERT_TRUE(BootGame(o));
+}
+
+// A zigzag over the middle of the screen, one point a frame, for n frames.
+void Draw(Player& p, int n) {
+    for (int i = 0; i < n; ++i) {
+        const float x = 200.0f + float((i * 37) % 680);
+        const float y = 700.0f + float((i * 53) % 600);
+        p.Hold({x, y});
+        p.Frame();
+    }
+    p.Release();
+    p.Frame();
+}
+
+const std::vector<SceneScript>& Scripts() {
+    static const std::vector<SceneScript> scripts = {
+        {"main menu", 0, -1, false, [](Player& p) { p.Frames(200); }},
+        {"level list", 0, -1, true, [](Player& p) { p.Frames(200); }},
+        {"memorising", 1, 1, false, [](Player& p) { p.Frames(200); }},
+        {"drawing", 1, 1, false,
+         [](Player& p) {
+             p.Frames(6 * 60); // memorising and covers
+             p.Restart();
+             Draw(p, 200);
+         }},
+        {"end screen", 1, 1, false,
+         [](Player& p) {
+             p.Frames(6 * 60);
+             Draw(p, 100);
+             p.Frames(11 * 60); // the finish button shows at the latest after 10 s of drawing
+             if (!p.Tap("CompletionButtonGreen")) p.Tap("CompletionButtonBlue");
+             // The result is saved and the puzzle panel built within 3 s of the press (one-off work that
+             // allocates); the animations that follow are counted: stars, progress bar, final picture.
+             p.Frames(3 * 60);
+             p.Restart();
+             p.Frames(4 * 60);
+         }},
+    };
+    return scripts;
+}
+
+class SteadyFrames : public ::testing::TestWithParam<size_t> {
+  protected:
+    void TearDown() override {
+        engine::World::Shutdown();
+        AllLevelsData::Reset();
+        engine::Store::Close();
+    }
+};
+
+TEST_P(SteadyFrames, AllocateNothing) {
+    const SceneScript& s = Scripts()[GetParam()];
+    for (bool count : {false, true}) {
+        Launch(s);
+        if (HasFatalFailure()) return;
+        Player player(count);
+        s.play(player);
+        for (const std::string& f : player.failures)
+            ADD_FAILURE() << s.name << ", " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames, ::testing::Range(size_t(0), Scripts().size()),
+                         [](const auto& info) {
+                             std::string n = Scripts()[info.param].name;
+                             for (char& c : n)
+                                 if (c == ' ') c = '_';
+                             return n;
+                         });
+
+} // namespace
