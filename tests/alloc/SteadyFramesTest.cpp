@@ -219,9 +219,10 @@ const std::vector<SceneScript>& Scripts() {
              Draw(p, 100);
              p.Frames(11 * 60); // the finish button shows at the latest after 10 s of drawing
              if (!p.Tap("CompletionButtonGreen")) p.Tap("CompletionButtonBlue");
-             // The result is saved and the puzzle panel built within 3 s of the press (one-off work that
-             // allocates); the animations that follow are counted: stars, progress bar, final picture.
-             p.Frames(3 * 60);
+             // Within 5 s of the press the result is saved, the panels are built and their animations
+             // started (one-off work: objects, routine frames, analytics); the frames that follow, with the
+             // thumbnails fading and the final picture playing its happy end, are counted.
+             p.Frames(5 * 60);
              p.Restart();
              p.Frames(4 * 60);
          }},

@@ -1,6 +1,7 @@
 #include "engine/ui/Animator.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -86,6 +87,11 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     if (!m_Controller) return;
+    // Every track's target is looked up once here, so that the frames that animate allocate nothing.
+    if (m_Targets.empty())
+        for (const AnimatorState& st : m_Controller->States())
+            for (const AnimationTrack& track : st.tracks)
+                Resolve(track.path);
     Enter(m_Controller->DefaultState());
     ApplyPose();
 }
@@ -154,7 +160,8 @@ GameObject* Animator::Resolve(const std::string& path) {
         size_t start = 0;
         while (found && start <= path.size()) {
             size_t end = path.find('/', start);
-            std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const std::string_view part = std::string_view(path).substr(
+                start, end == std::string::npos ? std::string::npos : end - start);
             GameObject* next = nullptr;
             for (auto& c : found->Children())
                 if (c->Name() == part) {

@@ -37,19 +37,20 @@ void EndScreenPieceItem::SetCoverShown(bool shown) {
 }
 
 engine::Routine EndScreenPieceItem::ShowNewPiece() {
+    static const std::string uncover = c_UncoverProperty; // made once: the frames that animate allocate nothing
     m_IsAnimating = true;
     SetCoverShown(true);
     co_await engine::WaitForSeconds(c_UncoverDelay);
     engine::Audio::Play(GameSounds::c_PuzzlePiece);
     engine::Image* cover = m_Cover.Get();
     engine::Material* material = cover ? cover->material() : nullptr;
-    const float from = material ? material->GetFloat(c_UncoverProperty) : 0.0f;
+    const float from = material ? material->GetFloat(uncover) : 0.0f;
     const float to = 1.0f;
     float counter = 0;
     while (counter < c_UncoverDuration) {
         counter += engine::Time::deltaTime();
         if (material)
-            material->SetFloat(c_UncoverProperty, engine::Lerp(from, to, counter / c_UncoverDuration));
+            material->SetFloat(uncover, engine::Lerp(from, to, counter / c_UncoverDuration));
         co_await engine::WaitForFrame();
     }
     m_IsAnimating = false;
