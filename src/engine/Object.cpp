@@ -34,7 +34,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         obj->m_Parent = parent;
         obj->m_IsTemplate = parent->m_IsTemplate;
         obj->m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
-        parent->m_LayoutChanged = true;
+        parent->MarkLayoutChanged();
         parent->m_Children.push_back(std::move(obj));
     } else {
         World::AddRoot(std::move(obj));
@@ -82,7 +82,7 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(self));
     MarkChanged(ElementChange::Hierarchy);
-    m_Parent->m_LayoutChanged = true;
+    m_Parent->MarkLayoutChanged();
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -393,7 +393,7 @@ struct GameObjectAccess {
         MarkTemplate(*raw, parent && parent->m_IsTemplate);
         if (parent) {
             raw->m_Parent = parent;
-            parent->m_LayoutChanged = true;
+            parent->MarkLayoutChanged();
             parent->m_Children.push_back(std::move(copy));
         } else {
             World::AddRoot(std::move(copy));

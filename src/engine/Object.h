@@ -188,7 +188,11 @@ class GameObject final : public Object {
     void MarkLayoutChanged() {
         m_LayoutChanged = true;
         if (m_Parent) m_Parent->m_LayoutChanged = true;
+        ++s_RectEpoch;
     }
+    // Moves whenever any object's rectangle, children or activation may have changed: while it stays, every
+    // rectangle is as it was (a frame in which nothing moved can skip its layout checks).
+    static uint64_t RectEpoch() { return s_RectEpoch; }
     const RectTransform& GetRectTransform() const { return m_Rect; }
     bool RectHasChanged() const { return m_Rect.hasChanged; }
     void ClearRectChanged() { m_Rect.hasChanged = false; }
@@ -229,6 +233,7 @@ class GameObject final : public Object {
     bool m_ActiveInHierarchy = true;
     bool m_LayoutChanged = true;
     bool m_IsTemplate = false;
+    static inline uint64_t s_RectEpoch = 0;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
 };
 

@@ -2,8 +2,8 @@
 
 #include "engine/FileLayer.h"
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>

@@ -310,7 +310,7 @@ void World::DestroyNow(Object* obj) {
         CompactComponents();
         // Detach from the parent or the scene.
         if (GameObject* parent = go->m_Parent) {
-            parent->m_LayoutChanged = true;
+            parent->MarkLayoutChanged();
             auto& v = parent->m_Children;
             std::erase_if(v, [go](auto& p) { return p.get() == go; });
         } else {

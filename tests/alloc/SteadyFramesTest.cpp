@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <execinfo.h>
-#include <unistd.h>
 #include <functional>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GameBoot.h"
@@ -40,7 +40,7 @@ void* Allocate(std::size_t n, std::size_t align = 0) {
     }
     if (n == 0) n = 1;
     void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
-                                               : std::malloc(n);
+                                                : std::malloc(n);
     if (!p) throw std::bad_alloc();
     return p;
 }

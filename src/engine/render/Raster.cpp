@@ -518,8 +518,8 @@ void Raster::DrawText(Font& font, std::string_view text, float sizePx, const Rec
     bool effectsSet = false;
     bool any = false;
     Font::TextLayout once;
-    const std::vector<Font::PlacedGlyph>& glyphs =
-        kept ? font.LayOutKept(text, sizePx, dst, style, *kept) : font.LayOutKept(text, sizePx, dst, style, once);
+    const std::vector<Font::PlacedGlyph>& glyphs = kept ? font.LayOutKept(text, sizePx, dst, style, *kept)
+                                                        : font.LayOutKept(text, sizePx, dst, style, once);
     for (const Font::PlacedGlyph& g : glyphs) {
         Command c = base;
         const RectF box = RectF::FromSize(float(g.x), float(g.y), float(g.glyph->w), float(g.glyph->h));

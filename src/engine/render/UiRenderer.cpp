@@ -601,7 +601,8 @@ void UiRenderer::PopMask(size_t firstPiece, int depth) {
 Font* UiRenderer::FontFor(const std::string& name) {
     if (!name.empty()) {
         auto it = m_Fonts.find(name);
-        if (it == m_Fonts.end()) it = m_Fonts.emplace(name, Resources::LoadFont(name)).first; // a failure is kept too
+        if (it == m_Fonts.end())
+            it = m_Fonts.emplace(name, Resources::LoadFont(name)).first; // a failure is kept too
         if (it->second) return it->second.get();
     }
     if (!m_DefaultFontTried) {

@@ -103,6 +103,7 @@ void Animator::Update() {
 void Animator::Enter(int state) {
     m_State = state;
     m_Time = 0;
+    m_EndPoseApplied = false;
 }
 
 bool Animator::TryTransition(bool atExitTime) {
@@ -140,7 +141,8 @@ void Animator::Advance(float dt) {
         return;
     }
     if (std::isfinite(dt) && dt > 0) m_Time += dt; // a NaN would stop the state's clock for good
-    ApplyPose();                                   // a state that has ended leaves its last pose behind
+    // A state that has ended leaves its last pose behind.
+    if (!m_EndPoseApplied || m_EndPoseEpoch != GameObject::RectEpoch()) ApplyPose();
     if (m_Time >= m_Controller->States()[size_t(m_State)].duration && TryTransition(true)) ApplyPose();
 }
 
@@ -190,6 +192,7 @@ void Animator::ApplyPose() {
         t = std::fmod(m_Time, st.duration);
     else if (t > st.duration)
         t = st.duration;
+    bool rectsOnly = true;
     for (const AnimationTrack& track : st.tracks) {
         GameObject* target = Resolve(track.path);
         if (!target) continue;
@@ -207,9 +210,11 @@ void Animator::ApplyPose() {
             if (now.localRotation != v[0]) target->Rect().localRotation = v[0];
             break;
         case AnimatedProperty::Color:
+            rectsOnly = false;
             if (auto* g = target->GetComponent<Graphic>()) g->SetColor({v[0], v[1], v[2], v[3]});
             break;
         case AnimatedProperty::Alpha:
+            rectsOnly = false;
             if (auto* group = target->GetComponent<CanvasGroup>()) {
                 group->SetAlpha(v[0]);
             } else if (auto* g = target->GetComponent<Graphic>()) {
@@ -220,6 +225,8 @@ void Animator::ApplyPose() {
             break;
         }
     }
+    m_EndPoseApplied = rectsOnly && !st.loop && m_Time >= st.duration;
+    m_EndPoseEpoch = GameObject::RectEpoch();
 }
 
 } // namespace engine

@@ -62,6 +62,10 @@ class Animator : public ComponentT<Animator> {
     std::vector<char> m_Values; // per parameter of the controller
     int m_State = -1;
     float m_Time = 0;
+    // The ended pose of a state that only moves rectangles, and the rectangle epoch right after it was
+    // applied: while nothing moved since, applying it again would change nothing.
+    bool m_EndPoseApplied = false;
+    uint64_t m_EndPoseEpoch = 0;
     std::vector<std::pair<std::string, Ref<GameObject>>> m_Targets; // resolved track paths, per instance
 };
 

@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include "engine/Input.h"
+
 namespace engine {
 
 LayoutGroup::Settings LayoutGroup::CurrentSettings() const {
@@ -9,16 +11,26 @@ LayoutGroup::Settings LayoutGroup::CurrentSettings() const {
 void LayoutGroup::OnLayout() {
     GameObject* go = gameObject();
     if (!go) return;
+    // Nothing anywhere moved since the last layout: the group's size cannot have changed either.
+    const Settings settings = CurrentSettings();
+    if (m_LaidOut && !go->LayoutChanged() && GameObject::RectEpoch() == m_LaidOutEpoch &&
+        CanvasScaler::CanvasSize() == m_LaidOutCanvas && settings == m_LaidOutSettings)
+        return;
     // The group's own size may change without it being touched (stretched with a resized parent).
     const Vec2 size = go->Size();
-    const Settings settings = CurrentSettings();
-    if (m_LaidOut && !go->LayoutChanged() && size == m_LaidOutSize && settings == m_LaidOutSettings) return;
+    if (m_LaidOut && !go->LayoutChanged() && size == m_LaidOutSize && settings == m_LaidOutSettings) {
+        m_LaidOutEpoch = GameObject::RectEpoch();
+        m_LaidOutCanvas = CanvasScaler::CanvasSize();
+        return;
+    }
     LayoutNow();
     // Placing the children marks the group itself changed: what is placed now is the layout's own doing.
     go->ClearLayoutChanged();
     m_LaidOut = true;
     m_LaidOutSize = go->Size();
     m_LaidOutSettings = CurrentSettings();
+    m_LaidOutEpoch = GameObject::RectEpoch();
+    m_LaidOutCanvas = CanvasScaler::CanvasSize();
 }
 
 int LayoutGroup::LayoutChildCount() const {

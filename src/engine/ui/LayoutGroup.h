@@ -41,6 +41,8 @@ class LayoutGroup : public Component {
 
   private:
     bool m_LaidOut = false;
+    uint64_t m_LaidOutEpoch = 0;
+    Vec2 m_LaidOutCanvas;
     Vec2 m_LaidOutSize;
     Settings m_LaidOutSettings{};
 };

@@ -37,7 +37,8 @@ void EndScreenPieceItem::SetCoverShown(bool shown) {
 }
 
 engine::Routine EndScreenPieceItem::ShowNewPiece() {
-    static const std::string uncover = c_UncoverProperty; // made once: the frames that animate allocate nothing
+    static const std::string uncover =
+        c_UncoverProperty; // made once: the frames that animate allocate nothing
     m_IsAnimating = true;
     SetCoverShown(true);
     co_await engine::WaitForSeconds(c_UncoverDelay);
@@ -49,8 +50,7 @@ engine::Routine EndScreenPieceItem::ShowNewPiece() {
     float counter = 0;
     while (counter < c_UncoverDuration) {
         counter += engine::Time::deltaTime();
-        if (material)
-            material->SetFloat(uncover, engine::Lerp(from, to, counter / c_UncoverDuration));
+        if (material) material->SetFloat(uncover, engine::Lerp(from, to, counter / c_UncoverDuration));
         co_await engine::WaitForFrame();
     }
     m_IsAnimating = false;
