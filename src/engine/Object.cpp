@@ -22,8 +22,11 @@ void Object::DestroyImmediate(Object* obj) {
 
 GameObject::GameObject(std::string name) : m_Name(std::move(name)) {}
 
-void GameObject::MarkChanged(ElementChange /*what*/) {
+void GameObject::MarkChanged(ElementChange what) {
     VisualChanges::Note(); // the renderer finds out itself which elements draw differently
+    // A move, a resize, a child added or removed, an activation: the layout around it is due again.
+    if (HasChange(what, ElementChange::Geometry | ElementChange::Hierarchy | ElementChange::Active))
+        MarkLayoutChanged();
 }
 
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
@@ -82,7 +85,6 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, std::move(self));
     MarkChanged(ElementChange::Hierarchy);
-    m_Parent->MarkLayoutChanged();
 }
 
 void GameObject::SetParent(GameObject* parent) {
@@ -109,7 +111,6 @@ void GameObject::SetParent(GameObject* parent) {
     }
     m_Rect.hasChanged = true;
     MarkChanged(ElementChange::Hierarchy | ElementChange::Geometry);
-    MarkLayoutChanged(); // the new parent
     RefreshActiveInHierarchy();
     PropagateActive(wasActive);
 }
@@ -135,7 +136,6 @@ void GameObject::SetActive(bool active) {
     bool wasActive = ActiveInHierarchy();
     m_ActiveSelf = active;
     MarkChanged(ElementChange::Active);
-    MarkLayoutChanged();
     // The whole tree is right before any callback runs and looks at it.
     RefreshActiveInHierarchy();
     PropagateActive(wasActive);

@@ -178,7 +178,6 @@ class GameObject final : public Object {
     RectTransform& Rect() {
         m_Rect.hasChanged = true;
         MarkChanged(ElementChange::Geometry);
-        MarkLayoutChanged();
         return m_Rect;
     }
     // Set when the object's rectangle, its children, their rectangles or their activation changed: its
