@@ -221,35 +221,62 @@
   installPointerGlue();
   registerServiceWorker();
   askPersistentStorage();
+  withGameLock(start);
 
-  fetch("build.json", {cache: "no-cache"}).then(function (r) {
-    if (!r.ok) throw new Error("build.json: HTTP " + r.status);
-    return r.json();
-  }).then(function (build) {
-    var wasm = build.files[variant + ".wasm"];
-    var data = build.files["memodraw.data"];
-    var files = [
-      {name: variant + ".wasm", size: wasm, type: "application/wasm"},
-      {name: "memodraw.data", size: data, type: "application/octet-stream"}
-    ];
-    var total = wasm + data;
-    setProgress(0, "Loading… 0 of " + (total / 1048576).toFixed(1) + " MB");
-    return download(files, total, function (bytes) {
-      setProgress(bytes / total * 0.95,
-        "Loading… " + (bytes / 1048576).toFixed(1) + " of " + (total / 1048576).toFixed(1) + " MB");
-    }).then(function (buffers) {
-      keepForOffline(build, files, buffers);
-      setProgress(0.97, "Starting…");
-      Module.wasmBinary = buffers[0];
-      Module.getPreloadedPackage = function (name) {
-        return name.indexOf("memodraw.data") >= 0 ? buffers[1] : null;
-      };
-      return loadScript("memodraw.data.js").then(function () { return loadScript(variant + ".js"); });
+  // The tabs of this site share one saved progress, so one tab at a time plays: a second game would
+  // overwrite the first one's progress. The lock is held for the page's life; a second tab says why it
+  // waits and starts by itself once the first one is closed. Without Web Locks, every tab starts.
+  function withGameLock(then) {
+    if (!navigator.locks || !navigator.locks.request) return then();
+    var forever = function () { return new Promise(function () {}); };
+    navigator.locks.request("memodraw", {ifAvailable: true}, function (lock) {
+      if (lock) {
+        then();
+        return forever();
+      }
+      debug.openElsewhere = true;
+      setProgress(0, "MemoDraw is open in another tab. Close it there to play here.");
+      return navigator.locks.request("memodraw", function () {
+        debug.openElsewhere = false;
+        then();
+        return forever();
+      });
+    }).catch(function (e) {
+      console.warn("MemoDraw: no tab lock (" + e + ")");
+      then();
     });
-  }).catch(function (e) {
-    fail(navigator.onLine === false ? "You are offline, and the game has not been kept for offline play yet."
-                                     : "Loading failed: " + e.message);
-  });
+  }
+
+  function start() {
+    fetch("build.json", {cache: "no-cache"}).then(function (r) {
+      if (!r.ok) throw new Error("build.json: HTTP " + r.status);
+      return r.json();
+    }).then(function (build) {
+      var wasm = build.files[variant + ".wasm"];
+      var data = build.files["memodraw.data"];
+      var files = [
+        {name: variant + ".wasm", size: wasm, type: "application/wasm"},
+        {name: "memodraw.data", size: data, type: "application/octet-stream"}
+      ];
+      var total = wasm + data;
+      setProgress(0, "Loading… 0 of " + (total / 1048576).toFixed(1) + " MB");
+      return download(files, total, function (bytes) {
+        setProgress(bytes / total * 0.95,
+          "Loading… " + (bytes / 1048576).toFixed(1) + " of " + (total / 1048576).toFixed(1) + " MB");
+      }).then(function (buffers) {
+        keepForOffline(build, files, buffers);
+        setProgress(0.97, "Starting…");
+        Module.wasmBinary = buffers[0];
+        Module.getPreloadedPackage = function (name) {
+          return name.indexOf("memodraw.data") >= 0 ? buffers[1] : null;
+        };
+        return loadScript("memodraw.data.js").then(function () { return loadScript(variant + ".js"); });
+      });
+    }).catch(function (e) {
+      fail(navigator.onLine === false ? "You are offline, and the game has not been kept for offline play yet."
+                                       : "Loading failed: " + e.message);
+    });
+  }
 
   function loadScript(src) {
     return new Promise(function (resolve, reject) {

@@ -210,3 +210,53 @@ test("storage that cannot be written reports one error, and the game goes on", a
   assert.match(log.errors[0], /^\[Store\] save failed: cannot write local storage item memodraw\.store: QuotaExceededError/);
   await context.close();
 });
+
+test("a second tab says the game is open in the other one and starts once that one is closed", async () => {
+  const first = await h.phonePage(browser);
+  await h.open(first.page);
+  await first.page.waitForTimeout(1200);
+  await h.tapObject(first.page, await h.Finger.on(first.page), "MenuTutorialCloseButton"); // a save
+  await h.until("a save", async () => (await h.storedProgress(first.page))?.ints?.HAS_PLAYED_MENU_TUTORIAL === 1,
+    5000);
+  const stored = await first.page.evaluate(() => localStorage.getItem("memodraw.store"));
+
+  const second = await h.phonePage(browser, { context: first.context });
+  await second.page.goto(h.BASE);
+  await second.page.waitForFunction(() => window.memodrawDebug && window.memodrawDebug.openElsewhere === true);
+  assert.match(await second.page.textContent("#status"), /open in another tab/);
+  await second.page.waitForTimeout(1000);
+  assert.equal(await second.page.evaluate(() => window.memodrawFrames()), 0, "the second tab does not play");
+  assert.equal(await second.page.evaluate(() => localStorage.getItem("memodraw.store")), stored);
+  await h.screenshot(second.page, "second-tab");
+
+  await first.page.close();
+  await h.waitStarted(second.page);
+  // It starts with the first tab's progress: no menu tutorial again.
+  await second.page.waitForTimeout(1200);
+  assert.equal(await h.find(second.page, "MenuTutorialCloseButton"), null);
+  h.assertNoErrors(first.log);
+  h.assertNoErrors(second.log);
+  await first.context.close();
+});
+
+test("a save of a newer version is left as it is: the game plays without saving", async () => {
+  const { context, page, log } = await h.phonePage(browser);
+  const newer = '{"format": 2, "levels": {"1": [0.9, 0.8]}}';
+  await page.addInitScript((text) => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("memodraw.store", text);
+    }
+  }, newer);
+  await h.open(page);
+  await page.waitForTimeout(1200);
+  await h.tapObject(page, await h.Finger.on(page), "MenuTutorialCloseButton"); // would save
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => localStorage.getItem("memodraw.store")), newer);
+  assert.equal(await page.evaluate(() => localStorage.getItem("memodraw.store.corrupt")), null);
+  assert.deepEqual(log.errors, [
+    "[Store] local storage item memodraw.store was saved by a newer version of the game (store format 2); " +
+      "playing without saving, so that it stays as it is (progress is kept for this visit only)",
+  ]);
+  await context.close();
+});
