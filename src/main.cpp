@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
 #endif
         if (status < 0) status = engine::c_ExitCheckFailed;
     }
+    // What was saved reaches the store file itself before the process ends.
     engine::Store::Save();
+    engine::Store::Flush();
     engine::World::Shutdown();
     return status;
 }

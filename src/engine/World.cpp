@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/Store.h"
 #include "engine/Time.h"
 #include "engine/VisualChanges.h"
 #include "engine/audio/Audio.h"
@@ -230,6 +231,8 @@ void Application::SetPaused(bool paused) {
         Component* c = s.components[i];
         if (c->IsActiveAndEnabled() && c->IsAwoken()) c->OnApplicationPause(paused);
     }
+    // A paused game may be closed by the system without another frame.
+    if (paused) Store::Flush();
 }
 
 bool Application::IsQuitRequested() {
@@ -555,6 +558,8 @@ void World::Frame(float dt, const PointerState& pointer) {
         s.phase = Phase::Load;
         int index = s.pendingLoad;
         s.pendingLoad = -1;
+        // The progress of the scene that ends is on disk before the next one is built.
+        Store::Flush();
         DoLoad(index);
         while (!s.destroyQueue.empty()) {
             auto q = std::move(s.destroyQueue);
@@ -565,6 +570,8 @@ void World::Frame(float dt, const PointerState& pointer) {
     }
     CompactComponents();
     CompactRoutines();
+    // This frame's saves go to the store's writer thread: at most one rewrite per frame, off this thread.
+    Store::EndFrame();
     s.phase = Phase::Idle;
 }
 

@@ -1,8 +1,10 @@
 #include "engine/Store.h"
 #include "engine/Format.h"
+#include "engine/World.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -94,6 +96,13 @@ class StoreFixture : public ::testing::Test {
     fs::path m_Dir;
     std::vector<LogLine> m_Log;
 };
+
+// What a fresh start would load from a folder, without changing anything in it.
+engine::StoreValues LoadFolder(const fs::path& dir) {
+    return FileStoreBackend(dir, std::make_shared<engine::PosixFileLayer>(),
+                            FileStoreBackend::Access::ReadOnly)
+        .Load();
+}
 
 // A store state that is whole: every key holds the same generation number.
 void WriteGeneration(int generation) {
@@ -316,6 +325,7 @@ TEST_F(StoreCrash, KilledSaveLeavesOldOrNewStore) {
                  ++generation, ++saves) {
                 WriteGeneration(generation);
                 Store::Save();
+                Store::EndFrame();
             }
             ::_exit(0); // a store that stopped writing files: not killed
         }
@@ -334,23 +344,25 @@ TEST_F(StoreCrash, KilledSaveLeavesOldOrNewStore) {
     EXPECT_FALSE(fs::exists(m_Dir / "store.dat.corrupt-1"));
 }
 
-// Each single failed step of a save: the save reports failure with one error line, the files left load
-// whole with the old or (once the new file is in place) the new values, and the next save works again.
+// Each single failed step of a save (the journal append, or a step of the rewrite): one error line, and the
+// values of that save are still what a load finds (the rewrite or the journal holds them); the next save
+// works again.
 using StoreFaults = StoreFixture;
 
-TEST_F(StoreFaults, FailedStepLeavesOldOrNewStore) {
+TEST_F(StoreFaults, FailedStepKeepsTheSavedValues) {
     struct Case {
         FaultyFileLayer::Op op;
         int n;
-        bool newIsInPlace;
     };
+    // Each save is a journal append (a write) and then a rewrite (a write, a flush, two renames, a sync).
     const std::vector<Case> cases = {
-        {FaultyFileLayer::Op::Write, 1, false},  {FaultyFileLayer::Op::Write, 3, false},
-        {FaultyFileLayer::Op::Flush, 1, false},  {FaultyFileLayer::Op::Flush, 2, false},
-        {FaultyFileLayer::Op::Rename, 1, false}, // current file to backup
-        {FaultyFileLayer::Op::Rename, 2, false}, // new file over current
-        {FaultyFileLayer::Op::Rename, 5, false}, {FaultyFileLayer::Op::Rename, 6, false},
-        {FaultyFileLayer::Op::SyncDir, 1, true}, {FaultyFileLayer::Op::SyncDir, 3, true},
+        {FaultyFileLayer::Op::Write, 1}, // the append, torn
+        {FaultyFileLayer::Op::Write, 2}, // the rewrite's file
+        {FaultyFileLayer::Op::Write, 3},   {FaultyFileLayer::Op::Flush, 1},
+        {FaultyFileLayer::Op::Flush, 2},   {FaultyFileLayer::Op::Rename, 1}, // current file to backup
+        {FaultyFileLayer::Op::Rename, 2},                                    // new file over current
+        {FaultyFileLayer::Op::Rename, 5},  {FaultyFileLayer::Op::SyncDir, 1},
+        {FaultyFileLayer::Op::SyncDir, 3},
     };
     int caseIndex = 0;
     for (const Case& c : cases) {
@@ -360,15 +372,16 @@ TEST_F(StoreFaults, FailedStepLeavesOldOrNewStore) {
         Store::Open(std::make_unique<FileStoreBackend>(dir, files));
         WriteGeneration(1);
         ASSERT_TRUE(Store::Save());
+        ASSERT_TRUE(Store::Flush());
 
         files->FailNth(c.op, c.n);
-        int acknowledged = 1;
         int generation = 2;
         for (; generation < 10; ++generation) {
             WriteGeneration(generation);
             m_Log.clear();
-            if (!Store::Save()) break;
-            acknowledged = generation;
+            const bool saved = Store::Save();
+            const bool flushed = Store::Flush();
+            if (!saved || !flushed) break;
         }
         ASSERT_TRUE(files->Fired());
         ASSERT_EQ(m_Log.size(), 1u);
@@ -376,12 +389,15 @@ TEST_F(StoreFaults, FailedStepLeavesOldOrNewStore) {
 
         EXPECT_EQ(TempFiles(dir), 0);
         m_Log.clear();
-        const int onDisk = GenerationOf(FileStoreBackend(dir).Load());
+        EXPECT_EQ(GenerationOf(LoadFolder(dir)), generation);
         EXPECT_EQ(ErrorCount(), 0);
-        EXPECT_EQ(onDisk, c.newIsInPlace ? generation : acknowledged);
 
         WriteGeneration(generation + 1);
         EXPECT_TRUE(Store::Save());
+        EXPECT_TRUE(Store::Flush());
+        EXPECT_EQ(GenerationOf(LoadFolder(dir)), generation + 1);
+        EXPECT_EQ(ErrorCount(), 0);
+        Store::Close();
         EXPECT_EQ(GenerationOf(FileStoreBackend(dir).Load()), generation + 1);
         EXPECT_EQ(ErrorCount(), 0);
     }
@@ -392,13 +408,22 @@ using StoreCorruption = StoreFixture;
 
 namespace {
 
+void RemoveJournal(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("store.journal-")) fs::remove(entry.path());
+}
+
+// Two whole rewrites, so that the last good copy holds generation 1, and no journal left to replay (as once
+// it has been folded and removed): what loads is the files' own.
 void SaveTwoGenerations(const fs::path& dir) {
     Store::Open(dir);
     WriteGeneration(1);
     ASSERT_TRUE(Store::Save());
+    ASSERT_TRUE(Store::Flush());
     WriteGeneration(2);
     ASSERT_TRUE(Store::Save());
     Store::Close();
+    RemoveJournal(dir);
 }
 
 } // namespace
@@ -414,7 +439,7 @@ TEST_F(StoreCorruption, DamagedFileIsKeptAsideAndLastGoodCopyUsed) {
              return std::string("\x7f"
                                 "ELF\x02\x01 not a store");
          }},
-        {"version 0", [](std::string s) { return s.replace(s.find(" 1\n"), 3, " 0\n"); }},
+        {"version 0", [](std::string s) { return s.replace(0, s.find('\n'), "MEMODRAW_STORE 0"); }},
         {"trailing bytes", [](std::string s) { return s + "int\tX\t1\n"; }},
         {"wrong count", [](std::string s) { return s.replace(s.find("END\t34"), 6, "END\t33"); }},
     };
@@ -451,9 +476,11 @@ TEST_F(StoreCorruption, EachDamagedFileGetsItsOwnName) {
     Store::Open(m_Dir);
     WriteGeneration(3);
     ASSERT_TRUE(Store::Save());
+    ASSERT_TRUE(Store::Flush());
     WriteGeneration(4);
     ASSERT_TRUE(Store::Save());
     Store::Close();
+    RemoveJournal(m_Dir);
     WriteBytes(m_Dir / "store.dat", "second");
 
     Store::Open(m_Dir);
@@ -555,7 +582,7 @@ TEST_F(StoreCorruption, ReadOnlyOpenLeavesDamagedFilesInPlace) {
 // A store saved by a newer version is never discarded: play starts empty, nothing is written, one line says
 // why; the same for a newer last good copy next to a missing or damaged main file.
 TEST_F(StoreCorruption, NewerVersionIsNeverOverwritten) {
-    const std::string newer = "MEMODRAW_STORE 2\nsomething this version cannot read\n";
+    const std::string newer = "MEMODRAW_STORE 3\nsomething this version cannot read\n";
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
         {"main", [&](const fs::path& d) { WriteBytes(d / "store.dat", newer); }},
         {"backup, main missing",
@@ -608,4 +635,171 @@ TEST_F(StoreLock, SecondHolderOfADataFolderIsRefusedUntilTheFirstLetsGo) {
     fs::create_directories(m_Dir / "fifo");
     ASSERT_EQ(::mkfifo((m_Dir / "fifo" / "store.lock").c_str(), 0644), 0);
     EXPECT_EQ(first.Acquire(m_Dir / "fifo", why), engine::DataFolderLock::Result::Failed);
+}
+
+using StoreJournal = StoreFixture;
+
+namespace {
+
+// Counts the whole-store rewrites (each opens one temporary file).
+class CountingFileLayer : public engine::PosixFileLayer {
+  public:
+    int OpenWrite(const fs::path& path) override {
+        ++rewrites;
+        return PosixFileLayer::OpenWrite(path);
+    }
+    std::atomic<int> rewrites = 0;
+};
+
+engine::StoreValues Generation(int generation) {
+    engine::StoreValues values;
+    for (int k = 0; k < 32; ++k)
+        values["key" + std::to_string(k)] = generation;
+    values["half"] = generation * 0.5f;
+    values["generation"] = generation;
+    return values;
+}
+
+fs::path OnlyJournalPart(const fs::path& dir) {
+    fs::path part;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with("store.journal-")) part = entry.path();
+    return part;
+}
+
+} // namespace
+
+// Every save is in the folder as soon as Save returns, before any rewrite; the frame's end starts one
+// rewrite for all of the frame's saves, and the journal is gone once it is folded in.
+TEST_F(StoreJournal, EachSaveIsInTheFolderAtOnceAndAFrameGetsOneRewrite) {
+    auto files = std::make_shared<CountingFileLayer>();
+    Store::Open(std::make_unique<FileStoreBackend>(m_Dir, files));
+    WriteGeneration(1);
+    ASSERT_TRUE(Store::Save());
+    ASSERT_TRUE(Store::Flush());
+    const std::string firstStore = ReadBytes(m_Dir / "store.dat");
+    const int rewrites = files->rewrites;
+
+    for (int generation = 2; generation <= 40; ++generation) {
+        WriteGeneration(generation);
+        ASSERT_TRUE(Store::Save());
+        EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), generation);
+    }
+    EXPECT_EQ(ReadBytes(m_Dir / "store.dat"), firstStore);
+    EXPECT_EQ(files->rewrites, rewrites);
+
+    Store::EndFrame();
+    ASSERT_TRUE(Store::Flush());
+    EXPECT_EQ(files->rewrites, rewrites + 1);
+    EXPECT_NE(ReadBytes(m_Dir / "store.dat").find("int\tgeneration\t40\n"), std::string::npos);
+    EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 40);
+
+    // A frame without saves rewrites nothing.
+    Store::EndFrame();
+    ASSERT_TRUE(Store::Flush());
+    EXPECT_EQ(files->rewrites, rewrites + 1);
+
+    // Pausing does not wait for the frame's end: the store file has the save once the pause returns.
+    WriteGeneration(41);
+    ASSERT_TRUE(Store::Save());
+    engine::Application::SetPaused(true);
+    engine::Application::SetPaused(false);
+    EXPECT_EQ(files->rewrites, rewrites + 2);
+    EXPECT_NE(ReadBytes(m_Dir / "store.dat").find("int\tgeneration\t41\n"), std::string::npos);
+    EXPECT_TRUE(m_Log.empty());
+}
+
+// A kill in the middle of an append tears only the last record: it is ignored (an information line), and
+// the saves before it load. A record damaged in the middle of a part ends the part with one error line.
+TEST_F(StoreJournal, TornLastRecordIsIgnoredAndADamagedOneReported) {
+    auto journal = [&] {
+        fs::remove_all(m_Dir);
+        FileStoreBackend backend(m_Dir);
+        backend.Load();
+        std::string why;
+        EXPECT_TRUE(backend.Save(Generation(1), why)) << why;
+        EXPECT_TRUE(backend.Append(Generation(2), why)) << why;
+        EXPECT_TRUE(backend.Append(Generation(3), why)) << why;
+        return OnlyJournalPart(m_Dir);
+    };
+
+    fs::path part = journal();
+    ASSERT_FALSE(part.empty());
+    const std::string whole = ReadBytes(part);
+    EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 3);
+    // Down to the first byte of the last record.
+    for (size_t cut : {size_t(1), size_t(30), whole.size() - whole.rfind("R\t") - 1}) {
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        WriteBytes(part, whole.substr(0, whole.size() - cut));
+        m_Log.clear();
+        EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 2);
+        ASSERT_EQ(m_Log.size(), 1u);
+        EXPECT_FALSE(m_Log[0].isError) << m_Log[0].text;
+    }
+
+    std::string damaged = whole;
+    damaged[damaged.find("key0\t2") + 5] = '7';
+    WriteBytes(part, damaged);
+    m_Log.clear();
+    EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 1);
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_TRUE(m_Log[0].isError);
+    EXPECT_NE(m_Log[0].text.find(part.string()), std::string::npos) << m_Log[0].text;
+
+    // A store that was folded up to a part ignores that part if the fold could not remove it.
+    part = journal();
+    const std::string left = ReadBytes(part);
+    {
+        FileStoreBackend backend(m_Dir);
+        backend.Load();
+        std::string why;
+        ASSERT_TRUE(backend.Save(Generation(5), why)) << why;
+    }
+    WriteBytes(part, left);
+    EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 5);
+}
+
+// A game saving as it plays, frame after frame, is killed at once after a save it was told had worked: a
+// fresh start must find that save (or a later one), whole, whatever the writer thread was doing.
+TEST_F(StoreCrash, KilledGameKeepsEverySaveThatReturned) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> savesBeforeKill(1, 60);
+    int last = 0;
+    for (int iteration = 0; iteration < 40; ++iteration) {
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(acks[0]);
+            Store::SetLogSink([](bool, const std::string&) {});
+            Store::Open(m_Dir);
+            for (int generation = Store::GetInt("generation") + 1;; ++generation) {
+                WriteGeneration(generation);
+                if (Store::Save() && ::write(acks[1], &generation, sizeof generation) != sizeof generation)
+                    ::_exit(2);
+                if (generation % 3 == 0) Store::EndFrame();
+            }
+        }
+        ::close(acks[1]);
+        const int wanted = savesBeforeKill(rng);
+        int acknowledged = 0;
+        for (int n = 0; n < wanted; ++n)
+            ASSERT_EQ(::read(acks[0], &acknowledged, sizeof acknowledged), ssize_t(sizeof acknowledged));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // Saves acknowledged after the one read last are fine to find too.
+        for (int more = 0; ::read(acks[0], &more, sizeof more) == ssize_t(sizeof more);)
+            acknowledged = more;
+        ::close(acks[0]);
+
+        m_Log.clear();
+        const int generation = GenerationOf(FileStoreBackend(m_Dir).Load());
+        ASSERT_EQ(ErrorCount(), 0) << "iteration " << iteration << ": " << m_Log[0].text;
+        ASSERT_GE(generation, acknowledged) << "iteration " << iteration << " lost a save that had returned";
+        ASSERT_GE(generation, last);
+        last = generation;
+    }
+    EXPECT_GT(last, 40);
 }

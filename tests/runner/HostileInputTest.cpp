@@ -394,7 +394,7 @@ const HostileInput c_HostileInputs[] = {
      .args = {"--scene", "1", "--level", "1", "--frames", "60"},
      .message = "saved by a newer version of the game",
      .prepare = [](const fs::path&,
-                   const fs::path& data) { WriteStore(data, "MEMODRAW_STORE 2\nnew things\n"); }},
+                   const fs::path& data) { WriteStore(data, "MEMODRAW_STORE 3\nnew things\n"); }},
     {.what = "a second instance on the data folder",
      .args = {"--frames", "2"},
      .status = c_ExitDataFolderInUse,
