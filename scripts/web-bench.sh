@@ -34,8 +34,9 @@ run() { # label command...
     shift
     "$@" --frames "$FRAMES" 2>&1
 }
-run "native, AVX2" "$NATIVE" >build-web/bench-native-avx2.txt
-run "native, SSE2" "$NATIVE" --sse2 >build-web/bench-native-sse2.txt
+# The wasm builds cannot read the game's images under node: the native runs use the same synthetic ones.
+run "native, AVX2" "$NATIVE" --assets "" >build-web/bench-native-avx2.txt
+run "native, SSE2" "$NATIVE" --assets "" --sse2 >build-web/bench-native-sse2.txt
 run "wasm SIMD" node --no-experimental-fetch build-web/wasm/bench_render_simd.js >build-web/bench-wasm-simd.txt
 run "wasm plain" node --no-experimental-fetch build-web/wasm/bench_render_plain.js >build-web/bench-wasm-plain.txt
 
@@ -44,9 +45,9 @@ import re, sys
 def read(path):
     scenes, scene = {}, None
     for line in open(path):
-        m = re.match(r"^(game scene.*|menu scene.*?): \d+ composites", line)
+        m = re.match(r"^(game frame.*?|menu scene.*?): \d+ composites", line)
         if m:
-            scene = m.group(1).split(" (pixman")[0]
+            scene = m.group(1).split(" (")[0]
         m = re.match(r"^\s+ours, bands of \d+ rows\s+([\d.]+) ms", line)
         if m and scene:
             scenes[scene] = float(m.group(1))

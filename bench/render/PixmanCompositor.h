@@ -15,9 +15,12 @@ class PixmanCompositor {
     PixmanCompositor(const PixmanCompositor&) = delete;
     PixmanCompositor& operator=(const PixmanCompositor&) = delete;
 
-    // Blends the composites in order: src_8888_8888 for opaque ones, over_8888_n_8888 for faded ones,
-    // over_8888_8888 for the rest. Images are converted to pixman's premultiplied format once, up front.
-    void Composite(const std::vector<BenchComposite>& composites);
+    // Blends the composites in order: SRC for opaque ones, OVER for the rest (with a solid alpha mask for
+    // faded ones), scaled ones through a transform with pixman's own filter. As ours does, composites that a
+    // later opaque one covers completely are left out, and with bandRows > 0 every composite touching a band
+    // of rows is blended before the next band. Images are converted to pixman's premultiplied format once, up
+    // front.
+    void Composite(const std::vector<BenchComposite>& composites, int bandRows = 0);
     // The last frame as straight RGBA8, bottom-up (for looking at it next to ours).
     std::vector<uint8_t> StraightPixels() const;
 

@@ -1,5 +1,7 @@
 #include "RenderBenchScene.h"
 
+#include "engine/render/Png.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -101,8 +103,8 @@ double NowMs() {
 
 } // namespace
 
-RenderBenchScene::RenderBenchScene(Kind kind, int width, int height)
-    : m_Kind(kind), m_Width(width), m_Height(height), m_Font(Font::Default()) {
+RenderBenchScene::RenderBenchScene(Kind kind, int width, int height, const std::string& assetsDir)
+    : m_Kind(kind), m_Width(width), m_Height(height), m_AssetsDir(assetsDir), m_Font(Font::Default()) {
     if (kind != Kind::Menu) {
         BuildGame();
     } else {
@@ -110,6 +112,16 @@ RenderBenchScene::RenderBenchScene(Kind kind, int width, int height)
     }
     for (BenchElement& e : m_Elements)
         Flatten(e);
+}
+
+std::unique_ptr<BenchTexture> RenderBenchScene::LoadShipped(const std::string& name) const {
+    if (m_AssetsDir.empty()) return nullptr;
+    auto t = std::make_unique<BenchTexture>();
+    if (!LoadPng(m_AssetsDir + "/images/" + name, t->w, t->h, t->pixels)) return nullptr;
+    t->opaque = true;
+    for (size_t i = 3; i < t->pixels.size(); i += 4)
+        t->opaque = t->opaque && t->pixels[i] == 255;
+    return t;
 }
 
 BenchElement& RenderBenchScene::Add(ElementType type, const BenchTexture* tex, RectF dst) {
@@ -180,6 +192,24 @@ void RenderBenchScene::BuildGame() {
                     Clamp8(255 * EdgeAlpha(std::hypot(x + 0.5f - 48.0f, y + 0.5f - 48.0f) - 44.0f))};
     });
     auto bar = MakeTexture(256, 32, [](int x, int) { return Rgba{Clamp8(60 + x * 0.5f), 200, 90, 255}; });
+    if (m_Kind == Kind::GameHalfResolution) {
+        // The game's own pixels where it has them: synthetic gradients and checks repeat rows, which a
+        // renderer that reuses fetched rows would be flattered by.
+        auto shippedBackground = LoadShipped("bg_meadow.png");
+        auto shippedPicture = LoadShipped("cat_0_1.png");
+        auto pattern = LoadShipped("pattern_checks.png");
+        if (shippedBackground && shippedPicture && pattern && pattern->opaque) {
+            background = std::move(shippedBackground);
+            picture = std::move(shippedPicture);
+            // The cover at half resolution: the pattern repeated over it, as the game tiles it.
+            const BenchTexture& p = *pattern;
+            checker = MakeTexture(pic / s, pic / s, [&p](int x, int y) {
+                const uint8_t* q = p.pixels.data() + (size_t(y % p.h) * size_t(p.w) + size_t(x % p.w)) * 4;
+                return Rgba{q[0], q[1], q[2], q[3]};
+            });
+            m_ShippedImages = true;
+        }
+    }
     auto spark = MakeTexture(32, 32, [](int x, int y) {
         const float d = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) / 16.0f;
         return Rgba{255, 255, 255, Clamp8(255 * std::max(0.0f, 1.0f - d * d))};
@@ -369,26 +399,39 @@ void RenderBenchScene::DrawElement(Raster& r, const BenchElement& e, float dx, f
 void RenderBenchScene::Flatten(BenchElement& e) const {
     e.boxX = int(std::ceil(e.dst.x0 - 0.5f));
     e.boxY = int(std::ceil(e.dst.y0 - 0.5f));
-    const int bw = int(std::ceil(e.dst.x1 - 0.5f)) - e.boxX, bh = int(std::ceil(e.dst.y1 - 0.5f)) - e.boxY;
+    e.boxW = int(std::ceil(e.dst.x1 - 0.5f)) - e.boxX;
+    e.boxH = int(std::ceil(e.dst.y1 - 0.5f)) - e.boxY;
     e.alpha = e.state.alpha * e.state.color.a * e.state.effects.alpha;
-    if (e.type == ElementType::Image && e.tex->w == bw && e.tex->h == bh && e.state.color.r == 1.0f &&
-        e.state.color.g == 1.0f && e.state.color.b == 1.0f) {
-        // Drawn as it is: the reference composites the texture itself.
-        auto flat = std::make_shared<BenchTexture>(*e.tex);
-        e.flat = flat;
-    } else {
-        Raster r(bw, bh);
-        DrawElement(r, e, -float(e.boxX), -float(e.boxY), std::nullopt, true);
-        r.Flush();
-        auto flat = std::make_shared<BenchTexture>();
-        flat->w = bw;
-        flat->h = bh;
-        flat->pixels.assign(r.Pixels(), r.Pixels() + size_t(bw) * size_t(bh) * 4);
-        flat->opaque = true;
-        for (size_t i = 3; i < flat->pixels.size(); i += 4)
-            flat->opaque = flat->opaque && flat->pixels[i] == 255;
-        e.flat = flat;
+    const bool white = e.state.color.r == 1.0f && e.state.color.g == 1.0f && e.state.color.b == 1.0f;
+    const bool tint = e.type == ElementType::Layer && e.colours == LayerColours::Tint;
+    // Images and layers go to the reference as their own textures, which it scales at every frame.
+    e.direct = (e.type == ElementType::Image || e.type == ElementType::Layer) && (white || tint);
+    if (e.direct) {
+        e.opaque = e.tex->opaque && !tint && e.alpha >= 1.0f;
+        if (tint) {
+            // Recoloured once at texture resolution: pixman's solid-through-scaled-mask path is its slow
+            // general one, and the ink colour does not change from frame to frame.
+            auto flat = std::make_shared<BenchTexture>(*e.tex);
+            for (size_t i = 0; i < flat->pixels.size(); i += 4) {
+                flat->pixels[i] = Clamp8(e.state.color.r * 255.0f);
+                flat->pixels[i + 1] = Clamp8(e.state.color.g * 255.0f);
+                flat->pixels[i + 2] = Clamp8(e.state.color.b * 255.0f);
+            }
+            e.flat = flat;
+        }
+        return;
     }
+    Raster r(e.boxW, e.boxH);
+    DrawElement(r, e, -float(e.boxX), -float(e.boxY), std::nullopt, true);
+    r.Flush();
+    auto flat = std::make_shared<BenchTexture>();
+    flat->w = e.boxW;
+    flat->h = e.boxH;
+    flat->pixels.assign(r.Pixels(), r.Pixels() + size_t(e.boxW) * size_t(e.boxH) * 4);
+    flat->opaque = true;
+    for (size_t i = 3; i < flat->pixels.size(); i += 4)
+        flat->opaque = flat->opaque && flat->pixels[i] == 255;
+    e.flat = flat;
     e.opaque = e.flat->opaque && e.alpha >= 1.0f;
 }
 
@@ -429,11 +472,25 @@ std::vector<BenchComposite> RenderBenchScene::Composites(int frame) const {
     std::vector<BenchComposite> out;
     for (const BenchElement& e : m_Elements) {
         BenchComposite c;
-        c.image = e.flat.get();
-        c.x = e.boxX - (e.scrolls ? scroll : 0);
+        const int dx = e.scrolls ? scroll : 0;
+        c.x = e.boxX - dx;
         c.y = e.boxY;
+        c.w = e.boxW;
+        c.h = e.boxH;
         c.alpha = e.alpha;
         c.opaque = e.opaque;
+        if (e.direct) {
+            c.image = e.flat ? e.flat.get() : e.tex;
+            c.scaleX = float(e.tex->w) / e.dst.Width();
+            c.scaleY = float(e.tex->h) / e.dst.Height();
+            c.originX = e.dst.x0 - float(dx);
+            c.originY = e.dst.y0;
+            c.scaled = e.tex->w != e.boxW || e.tex->h != e.boxH || c.originX != float(c.x) ||
+                       c.originY != float(c.y);
+            c.nearest = e.state.filter == Filter::Nearest;
+        } else {
+            c.image = e.flat.get();
+        }
         c.clipX0 = 0;
         c.clipY0 = 0;
         c.clipX1 = m_Width;
@@ -452,8 +509,8 @@ std::vector<BenchComposite> RenderBenchScene::Composites(int frame) const {
 double RenderBenchScene::FullScreenLayers(int frame) const {
     double pixels = 0.0;
     for (const BenchComposite& c : Composites(frame)) {
-        const int x0 = std::max(c.x, c.clipX0), x1 = std::min(c.x + c.image->w, c.clipX1);
-        const int y0 = std::max(c.y, c.clipY0), y1 = std::min(c.y + c.image->h, c.clipY1);
+        const int x0 = std::max(c.x, c.clipX0), x1 = std::min(c.x + c.w, c.clipX1);
+        const int y0 = std::max(c.y, c.clipY0), y1 = std::min(c.y + c.h, c.clipY1);
         if (x1 > x0 && y1 > y0) pixels += double(x1 - x0) * double(y1 - y0);
     }
     return pixels / (double(m_Width) * double(m_Height));

@@ -3,8 +3,10 @@
 // built from synthetic textures, drawn with engine::Raster and timed with a plain loop. Nothing here
 // depends on pixman or a benchmark library, so the same core builds for the web.
 //
-// Every element of a frame is also available pre-flattened (its final pixels in its own box, straight
-// RGBA8) so that a reference compositor can blend exactly the same layers with plain image operations.
+// Every element of a frame is also available as a reference compositor's operation: images and drawing
+// layers as their own textures with the scale the frame draws them at (the reference magnifies them with
+// its own filter, every frame, as ours does; a tinted layer recoloured once at its own resolution),
+// everything else (slicing, tiling, text, tints, particles) pre-flattened once into its final pixels.
 #include "engine/render/Raster.h"
 
 #include <deque>
@@ -41,19 +43,27 @@ struct BenchElement {
     std::vector<engine::RasterParticle> particles; // positions relative to dst's corner
     bool scrolls = false; // moves with the menu's scrolling list (and is clipped to it)
 
-    // The element as the reference compositor sees it: final pixels of its box, without its alpha.
+    // The element as the reference compositor sees it: its texture as it is (direct) or the final pixels
+    // of its box (flat), without its alpha.
+    bool direct = false;
     std::shared_ptr<BenchTexture> flat;
+    int boxW = 0, boxH = 0;
     int boxX = 0, boxY = 0;
     float alpha = 1.0f; // constant alpha applied while compositing (group fades, faded covers)
     bool opaque = false;
 };
 
-// One composite for a reference compositor: flat pixels at (x, y), clipped to the clip box.
+// One composite for a reference compositor: the image over the w x h box at (x, y), clipped to the clip
+// box. A scaled image maps screen point p to texel (p - origin) * scale and is filtered (bilinear unless
+// nearest).
 struct BenchComposite {
     const BenchTexture* image = nullptr;
-    int x = 0, y = 0;
+    int x = 0, y = 0, w = 0, h = 0;
     float alpha = 1.0f;
     bool opaque = false;
+    bool scaled = false;
+    bool nearest = false;
+    float scaleX = 1.0f, scaleY = 1.0f, originX = 0.0f, originY = 0.0f;
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
 };
 
@@ -61,13 +71,17 @@ class RenderBenchScene {
   public:
     enum class Kind { Game, GameHalfResolution, Menu };
 
-    RenderBenchScene(Kind kind, int width, int height);
+    // assetsDir: where the game's images are; the shipped frame then draws the game's own background,
+    // picture and opaque cover pattern (synthetic ones stand in when they cannot be read).
+    RenderBenchScene(Kind kind, int width, int height, const std::string& assetsDir = {});
+    // Whether the game's own images were used.
+    bool ShippedImages() const { return m_ShippedImages; }
 
     const char* Name() const {
-        return m_Kind == Kind::Game ? "game scene"
-               : m_Kind == Kind::Menu
-                   ? "menu scene"
-                   : "game scene, half-resolution content magnified x2 (pixman: pre-scaled layers)";
+        return m_Kind == Kind::GameHalfResolution
+                   ? "game frame as shipped (half-resolution content magnified x2)"
+               : m_Kind == Kind::Menu ? "menu scene"
+                                      : "game frame at full resolution (synthetic, never shipped)";
     }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -94,8 +108,12 @@ class RenderBenchScene {
     void Flatten(BenchElement& e) const;
     float ScrollX(int frame) const;
 
+    std::unique_ptr<BenchTexture> LoadShipped(const std::string& name) const;
+
     Kind m_Kind;
     int m_Width, m_Height;
+    std::string m_AssetsDir;
+    bool m_ShippedImages = false;
     std::shared_ptr<engine::Font> m_Font;
     std::vector<std::unique_ptr<BenchTexture>> m_Textures;
     std::deque<BenchElement> m_Elements; // stable addresses while the scene is built

@@ -1,5 +1,5 @@
 // Render benchmark: times our renderer on representative frames against pixman and a memcpy of the frame.
-//   bench_render [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR]
+//   bench_render [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR] [--assets DIR]
 // Without pixman (a web build) it times our renderer and the memcpy only.
 #include "RenderBenchScene.h"
 #if MEMODRAW_BENCH_HAS_PIXMAN
@@ -9,6 +9,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/SpanBlend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     bool sweep = false;
     bool elements = false;
     std::string pngDir;
+    std::string assetsDir = "assets";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
@@ -66,11 +68,14 @@ int main(int argc, char** argv) {
             elements = true;
         } else if (a == "--sweep") {
             sweep = true;
+        } else if (a == "--assets" && i + 1 < argc) {
+            assetsDir = argv[++i];
         } else if (a == "--png" && i + 1 < argc) {
             pngDir = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR]\n",
+                         "usage: %s [--frames N] [--band ROWS] [--sweep] [--elements] [--sse2] [--png DIR] "
+                         "[--assets DIR]\n",
                          argv[0]);
             return 2;
         }
@@ -81,9 +86,10 @@ int main(int argc, char** argv) {
                 engine::SpanBlend::WideVectors() ? "AVX2" : "SSE2 or plain");
     std::printf("memcpy of one frame (%.1f MB): %.3f ms\n", c_Width * c_Height * 4 / 1e6, memcpyMs);
 
-    for (auto kind : {RenderBenchScene::Kind::Game, RenderBenchScene::Kind::Menu,
-                      RenderBenchScene::Kind::GameHalfResolution}) {
-        const RenderBenchScene scene(kind, c_Width, c_Height);
+    // The frame the game ships first: its content is half resolution, magnified x2 on screen.
+    for (auto kind : {RenderBenchScene::Kind::GameHalfResolution, RenderBenchScene::Kind::Menu,
+                      RenderBenchScene::Kind::Game}) {
+        const RenderBenchScene scene(kind, c_Width, c_Height, assetsDir);
         engine::Raster r(c_Width, c_Height);
         const double layers = scene.FullScreenLayers(0);
         const auto ours = [&](int bandHeight) {
@@ -96,13 +102,18 @@ int main(int argc, char** argv) {
         std::vector<std::function<void(int)>> contenders = {ours(band), ours(0)};
 #if MEMODRAW_BENCH_HAS_PIXMAN
         PixmanCompositor pixman(c_Width, c_Height);
-        contenders.push_back([&](int frame) { pixman.Composite(scene.Composites(frame)); });
+        PixmanCompositor pixmanWhole(c_Width, c_Height);
+        contenders.push_back([&](int frame) { pixman.Composite(scene.Composites(frame), band); });
+        contenders.push_back([&](int frame) { pixmanWhole.Composite(scene.Composites(frame), 0); });
 #endif
         const std::vector<double> ms = MedianMsEach(contenders, frames, 3);
         const double tiled = ms[0], whole = ms[1];
         const double floorMs = memcpyMs * layers;
-        std::printf("\n%s: %zu composites, %.2f full-screen layers\n", scene.Name(),
-                    scene.Composites(0).size(), layers);
+        std::printf("\n%s: %zu composites, %.2f full-screen layers%s\n", scene.Name(),
+                    scene.Composites(0).size(), layers,
+                    kind != RenderBenchScene::Kind::GameHalfResolution ? ""
+                    : scene.ShippedImages() ? ", the game's background, picture and cover pattern"
+                                            : ", synthetic images (the game's were not found: --assets DIR)");
         std::printf("  ours, bands of %d rows   %7.3f ms\n", band, tiled);
         std::printf("  ours, whole frame        %7.3f ms\n", whole);
         if (sweep) {
@@ -112,10 +123,12 @@ int main(int argc, char** argv) {
         }
         std::printf("  memcpy x layers (floor)  %7.3f ms\n", floorMs);
 #if MEMODRAW_BENCH_HAS_PIXMAN
-        const double pixmanMs = ms[2];
-        std::printf("  pixman                   %7.3f ms\n", pixmanMs);
-        std::printf("  ours / pixman            %7.3f (whole frame %.3f)\n", tiled / pixmanMs,
-                    whole / pixmanMs);
+        const double pixmanMs = ms[2], pixmanWholeMs = ms[3];
+        std::printf("  pixman, bands of %d rows %7.3f ms\n", band, pixmanMs);
+        std::printf("  pixman, whole frame      %7.3f ms\n", pixmanWholeMs);
+        std::printf("  ours / pixman            %7.3f (whole frames %.3f, best / best %.3f)\n",
+                    tiled / pixmanMs, whole / pixmanWholeMs,
+                    std::min(tiled, whole) / std::min(pixmanMs, pixmanWholeMs));
 #endif
         std::printf("  ours / floor             %7.3f (whole frame %.3f)\n", tiled / floorMs,
                     whole / floorMs);
@@ -148,7 +161,7 @@ int main(int argc, char** argv) {
         scene.Draw(r, 0);
         r.Flush();
 #if MEMODRAW_BENCH_HAS_PIXMAN
-        pixman.Composite(scene.Composites(0));
+        pixman.Composite(scene.Composites(0), band);
         const std::vector<uint8_t> ref = pixman.StraightPixels();
         int maxDiff = 0;
         size_t off = 0;
