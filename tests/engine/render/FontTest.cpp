@@ -1,5 +1,6 @@
 #include "engine/render/Font.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/render/Raster.h"
 #include "engine/render/RasterFixtures.h"
 
@@ -35,7 +36,12 @@ Ink InkOf(const Raster& r, Rgba background) {
 
 class RasterText : public ::testing::Test {
   protected:
+    void TearDown() override { Resources::SetAssetsRoot(m_PreviousRoot); }
+    std::filesystem::path m_PreviousRoot;
+    // The font is an asset: found in the shipped assets folder, whatever folder an earlier test left set.
     void SetUp() override {
+        m_PreviousRoot = Resources::AssetsRoot();
+        Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
         m_Font = Font::Default();
         ASSERT_TRUE(m_Font) << "the default font comes with fonts-dejavu-core";
     }

@@ -2,12 +2,26 @@
 // alignment.
 #include "engine/render/UiRendererFixture.h"
 
+#include "engine/Resources.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Text.h"
 
 using namespace uirender_test;
 
-class UiRenderText : public UiRenderFixture {};
+// The font is an asset: found in the shipped assets folder, whatever folder an earlier test left set.
+class UiRenderText : public UiRenderFixture {
+  protected:
+    void SetUp() override {
+        UiRenderFixture::SetUp();
+        m_PreviousRoot = Resources::AssetsRoot();
+        Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
+    }
+    void TearDown() override {
+        Resources::SetAssetsRoot(m_PreviousRoot);
+        UiRenderFixture::TearDown();
+    }
+    std::filesystem::path m_PreviousRoot;
+};
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -58,7 +59,8 @@ class RoundFixture : public ::testing::Test {
 
     void SetUp() override {
         gametest::ResetGameState();
-        m_PreviousRoot = engine::Resources::AssetsRoot();
+        // Tests that run several rounds call SetUp again: the root to give back is the one from before the first.
+        if (!m_PreviousRoot) m_PreviousRoot = engine::Resources::AssetsRoot();
         // Nothing from the shipped content: every resource a round needs is put into memory.
         engine::Resources::SetAssetsRoot(std::filesystem::temp_directory_path() / "memodraw-round-no-assets");
         engine::Store::OpenInMemory();
@@ -72,7 +74,7 @@ class RoundFixture : public ::testing::Test {
 
     void TearDown() override {
         gametest::ResetGameState();
-        engine::Resources::SetAssetsRoot(m_PreviousRoot);
+        if (m_PreviousRoot) engine::Resources::SetAssetsRoot(*m_PreviousRoot);
         engine::Store::Close();
         services::LocalAnalyticsSdk::SetDataDir({});
         std::filesystem::remove_all(m_Dir);
@@ -189,7 +191,7 @@ class RoundFixture : public ::testing::Test {
 
     engine::PointerState m_Pointer;
     std::filesystem::path m_Dir;
-    std::filesystem::path m_PreviousRoot;
+    std::optional<std::filesystem::path> m_PreviousRoot;
 };
 
 } // namespace roundtest
