@@ -108,7 +108,8 @@ Catalogue MakeCatalogue(const fs::path& root, int n, int extraKeys = 0) {
     int order = 0;
     for (const LevelData* level : AllLevelsData::Instance()->AllLevels())
         for (const PieceData* piece : level->Pieces()) {
-            engine::Store::SetFloat(piece->MatchKey(), 0.9f);
+            engine::Store::SetFloat(
+                PlayerData::LevelMatchKey(level->ID(), piece->PieceIndex().x, piece->PieceIndex().y), 0.9f);
             engine::Store::SetInt(piece->LEVEL_ATTEMPS_KEY(), 2);
             engine::Store::SetInt(piece->PLAYED_ORDER_GLOBAL_KEY(), ++order);
         }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/Time.h"
+#include "engine/VisualChanges.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
@@ -142,7 +143,7 @@ void Animator::Advance(float dt) {
     }
     if (std::isfinite(dt) && dt > 0) m_Time += dt; // a NaN would stop the state's clock for good
     // A state that has ended leaves its last pose behind.
-    if (!m_EndPoseApplied || m_EndPoseEpoch != GameObject::RectEpoch()) ApplyPose();
+    if (!m_EndPoseApplied || m_EndPoseChanges != VisualChanges::Count()) ApplyPose();
     if (m_Time >= m_Controller->States()[size_t(m_State)].duration && TryTransition(true)) ApplyPose();
 }
 
@@ -192,7 +193,6 @@ void Animator::ApplyPose() {
         t = std::fmod(m_Time, st.duration);
     else if (t > st.duration)
         t = st.duration;
-    bool rectsOnly = true;
     for (const AnimationTrack& track : st.tracks) {
         GameObject* target = Resolve(track.path);
         if (!target) continue;
@@ -210,11 +210,9 @@ void Animator::ApplyPose() {
             if (now.localRotation != v[0]) target->Rect().localRotation = v[0];
             break;
         case AnimatedProperty::Color:
-            rectsOnly = false;
             if (auto* g = target->GetComponent<Graphic>()) g->SetColor({v[0], v[1], v[2], v[3]});
             break;
         case AnimatedProperty::Alpha:
-            rectsOnly = false;
             if (auto* group = target->GetComponent<CanvasGroup>()) {
                 group->SetAlpha(v[0]);
             } else if (auto* g = target->GetComponent<Graphic>()) {
@@ -225,8 +223,8 @@ void Animator::ApplyPose() {
             break;
         }
     }
-    m_EndPoseApplied = rectsOnly && !st.loop && m_Time >= st.duration;
-    m_EndPoseEpoch = GameObject::RectEpoch();
+    m_EndPoseApplied = !st.loop && m_Time >= st.duration;
+    m_EndPoseChanges = VisualChanges::Count();
 }
 
 } // namespace engine

@@ -62,10 +62,10 @@ class Animator : public ComponentT<Animator> {
     std::vector<char> m_Values; // per parameter of the controller
     int m_State = -1;
     float m_Time = 0;
-    // The ended pose of a state that only moves rectangles, and the rectangle epoch right after it was
-    // applied: while nothing moved since, applying it again would change nothing.
+    // The ended pose of a state, and the count of visual changes right after it was applied: while nothing
+    // changed since (VisualChanges), applying it again would change nothing.
     bool m_EndPoseApplied = false;
-    uint64_t m_EndPoseEpoch = 0;
+    uint64_t m_EndPoseChanges = 0;
     std::vector<std::pair<std::string, Ref<GameObject>>> m_Targets; // resolved track paths, per instance
 };
 
