@@ -236,8 +236,8 @@ double LongestEndFrame(const Catalogue& c, bool stubSaves) {
         store = std::make_unique<StubSaves>(runData);
     else
         store = std::make_unique<engine::FileStoreBackend>(runData);
-    // A level past the onboarding, so that the round ends like every regular one.
-    const int level = 5;
+    // The first level: its finish button shows at the latest 10 s into the drawing.
+    const int level = 1;
     Launch(c.assets, std::move(store), 1, level, true);
     engine::PointerState p;
     for (int i = 0; i < 6 * 60; ++i)
@@ -247,25 +247,33 @@ double LongestEndFrame(const Catalogue& c, bool stubSaves) {
         engine::World::Frame(c_Dt, p);
     }
     p.held = false;
+    engine::World::Frame(c_Dt, p); // the finger lifts
     double longest = 0;
-    for (int i = 0; i < 12 * 60; ++i) {
+    bool pressed = false;
+    for (int i = 0; i < 15 * 60 && !pressed; ++i) {
         engine::GameObject* finish = engine::GameObject::Find("CompletionButtonGreen");
         if (!finish) finish = engine::GameObject::Find("CompletionButtonBlue");
         if (finish) {
             const engine::Rect r = finish->WorldRect();
             p = {true, {r.x + r.width / 2, r.y + r.height / 2}};
-            engine::World::Frame(c_Dt, p);
-            p.held = false;
-            break;
+            pressed = true;
         }
+        const double t0 = Now();
         engine::World::Frame(c_Dt, p);
+        if (pressed) longest = Now() - t0; // the press frame counts
+        p.held = false;
     }
-    for (int i = 0; i < 12 * 60; ++i) {
+    int frames = 0;
+    bool shown = false;
+    for (; pressed && frames < 12 * 60 && !shown; ++frames) {
         const double t0 = Now();
         engine::World::Frame(c_Dt, p);
         longest = std::max(longest, Now() - t0);
-        if (engine::GameObject::Find("MenuButton")) break;
+        shown = engine::GameObject::Find("ButtonsRoot") != nullptr;
     }
+    if (!pressed || !shown)
+        std::fprintf(stderr, "bench_scale: the round did not reach the end screen's buttons (%s)\n",
+                     pressed ? "no buttons" : "no finish button");
     engine::World::Shutdown();
     engine::Store::Close();
     return longest;
