@@ -50,10 +50,15 @@
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using scene::AddButton;
+using scene::AddImage;
+using scene::AddText;
 using scene::At;
+using scene::c_Clear;
 using scene::c_Ink;
 using scene::c_White;
 using scene::Fill;
+using scene::Place;
 
 namespace {
 
@@ -70,26 +75,24 @@ constexpr float c_BandY = 290;     // centre of the bottom controls above the bo
 constexpr float c_TopBandY = -150; // centre of the star meter below the top edge
 constexpr float c_InkY = -300;     // centre of the ink bar below the top edge
 constexpr float c_BarWidth = 640, c_BarHeight = 64;
+constexpr float c_CountdownY = -230;       // the countdowns below the top edge
+constexpr Vec2 c_HomeButtonPos{110, -110}; // from the top-left corner
+constexpr float c_HomeButtonSide = 140;
+constexpr Vec2 c_BrushesPos{300, c_BandY}; // from the bottom-left corner
+constexpr float c_BrushSpacing = 150, c_BrushSide = 128;
+constexpr Vec2 c_FinishButtonPos{-170, c_BandY}; // from the bottom-right corner
+constexpr float c_FinishButtonSide = 192;
+// The end screen: the result lines and stars below the top edge, the buttons above the bottom edge.
+constexpr float c_PercentY = -140, c_PraiseY = -255, c_ResultStarsY = -400;
+constexpr float c_ResultStarSpacing = 170, c_ResultStarSide = 140;
+constexpr Vec2 c_ResultPanelPos{0, -30};
+constexpr Vec2 c_ResultPanelSize{880, 1000};
+constexpr float c_PuzzleY = 85; // the puzzle grid above the panel's centre, its bar above the panel's bottom
+constexpr float c_PuzzleSide = 760;
+constexpr float c_EndButtonsY = 300;
+constexpr float c_EndButtonSide = 160, c_EndButtonSpacing = 60;
 
 // ---------------------------------------------------------------------------------------------- nodes
-
-engine::Image* AddImage(GameObject* o, const std::string& sprite,
-                        engine::ImageType type = engine::ImageType::Simple, Color color = c_White) {
-    auto* image = o->AddComponent<engine::Image>();
-    if (!sprite.empty()) image->SetSprite(engine::Resources::LoadSprite(sprite));
-    image->SetType(type);
-    image->SetColor(color);
-    return image;
-}
-
-engine::Text* AddText(GameObject* o, const std::string& text, int size, Color color = c_Ink) {
-    auto* label = o->AddComponent<engine::Text>();
-    label->SetText(text);
-    label->fontSize = size;
-    label->SetColor(color);
-    label->raycastTarget = false;
-    return label;
-}
 
 std::shared_ptr<engine::Material> Effect(const std::string& effect) {
     return std::make_shared<engine::Material>(effect);
@@ -105,11 +108,10 @@ std::shared_ptr<engine::Sprite> BlankPicture(const std::string& name, int w, int
 engine::Image* Bar(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                    const std::string& frame, const std::string& fill, const std::string& fillName) {
     GameObject* o = At(name, parent, anchor, pos, size);
-    AddImage(o, frame, engine::ImageType::Sliced)->raycastTarget = false;
-    engine::Image* bar = AddImage(Fill(fillName, o), fill, engine::ImageType::Filled);
+    AddImage(o, frame);
+    engine::Image* bar = AddImage(Fill(fillName, o), fill, c_White, scene::c_ImageFilled);
     bar->fillMethod = engine::FillMethod::Horizontal;
     bar->fillOrigin = engine::Image::OriginLeft;
-    bar->raycastTarget = false;
     return bar;
 }
 
@@ -206,24 +208,6 @@ std::shared_ptr<engine::Sprite> MeasuringPicture() {
     return nullptr;
 }
 
-void Place(GameObject* o, Vec2 anchor, Vec2 pos, Vec2 size) {
-    engine::RectTransform& r = o->Rect();
-    r.anchorMin = r.anchorMax = anchor;
-    r.pivot = {0.5f, 0.5f};
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-}
-
-// A round pressable button. Buttons that load a scene obey the shared click cooldown, so that a double tap
-// cannot act twice.
-ExtendedButton* IconButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, float size,
-                           const std::string& sprite, bool loadsScene) {
-    ExtendedButton* button =
-        controls::MakeExtendedButton(parent, name, engine::Resources::LoadSprite(sprite), loadsScene);
-    Place(button->gameObject(), anchor, pos, {size, size});
-    return button;
-}
-
 struct Scene {
     GameObject* root = nullptr;
     engine::Image* background = nullptr;
@@ -250,7 +234,6 @@ void BuildPicture(Scene& s, int w, int h) {
     GameObject* picture = At(GameSceneBuilder::c_Picture, s.root, {0.5f, 0.5f}, {0, 0}, size);
 
     s.control = AddImage(Fill(GameSceneBuilder::c_ControlImage, picture), "");
-    s.control->raycastTarget = false;
 
     // Cover 0 (the main pattern) lies on top, so the fade from the last cover down ends on it.
     GameObject* covers = Fill("Covers", picture);
@@ -258,9 +241,8 @@ void BuildPicture(Scene& s, int w, int h) {
     auto coverMaterial = Effect(engine::UiRenderer::c_TiledCoverEffect);
     for (int i = GameSceneBuilder::c_Layers - 1; i >= 0; --i) {
         GameObject* holder = Fill(GameSceneBuilder::c_CoverPrefix + std::to_string(i), covers);
-        engine::Image* cover = AddImage(Fill("Pattern", holder), "", engine::ImageType::Simple, {1, 1, 1, 0});
+        engine::Image* cover = AddImage(Fill("Pattern", holder), "", c_Clear);
         cover->SetMaterial(coverMaterial);
-        cover->raycastTarget = false;
         holder->SetActive(false);
         s.covers[size_t(i)] = cover;
     }
@@ -274,19 +256,17 @@ void BuildPicture(Scene& s, int w, int h) {
         auto material = Effect(engine::UiRenderer::c_DrawingLayerEffect);
         material->SetVector(engine::UiRenderer::c_PaintColorProperty, c_PaintColours[i]);
         layer->SetMaterial(material);
-        layer->raycastTarget = false;
         layerImages.push_back(layer);
     }
 
     GameObject* checkObject = Fill(GameSceneBuilder::c_CheckLayer, picture);
     s.checkLayer = AddImage(checkObject, "");
     s.checkLayer->SetSprite(BlankPicture(GameSceneBuilder::c_CheckLayer, w, h));
-    s.checkLayer->raycastTarget = false;
     checkObject->SetActive(false);
 
     // The canvas takes the pointer straight from the input, not through the UI: its element takes no touches.
     GameObject* canvasObject = Fill(GameSceneBuilder::c_DrawingCanvas, s.root);
-    AddImage(canvasObject, "", engine::ImageType::Simple, {1, 1, 1, 0})->raycastTarget = false;
+    AddImage(canvasObject, "", c_Clear);
     s.canvas = canvasObject->AddComponent<DrawableImage>();
     for (engine::Image* layer : layerImages)
         s.canvas->m_ImagesToDraw.emplace_back(engine::Ref<engine::Image>(layer));
@@ -300,7 +280,7 @@ void BuildPicture(Scene& s, int w, int h) {
 }
 
 CountdownUI* Countdown(const std::string& name, GameObject* parent, bool scaled, const std::string& hint) {
-    GameObject* o = At(name, parent, {0.5f, 1}, {0, -230}, {600, 300});
+    GameObject* o = At(name, parent, {0.5f, 1}, {0, c_CountdownY}, {600, 300});
     auto* countdown = o->AddComponent<CountdownUI>();
     GameObject* label = At("Label", o, {0.5f, 0.5f}, {0, 30}, {300, 220});
     countdown->m_CounterLabel = AddText(label, "", 190);
@@ -325,9 +305,8 @@ void BuildStarMeter(GameObject* hudObject, GameObject* drawing, const Scene& s) 
     for (int i = 0; i < 3; ++i) {
         const float x = (StarsProgression::GetStarThreshold(i) - 0.5f) * c_BarWidth;
         GameObject* star = At("MeterStar_" + std::to_string(i), meter, {0.5f, 0.5f}, {x, 0}, {104, 104});
-        AddImage(star, "ui_star_empty")->raycastTarget = false;
-        AddImage(Fill("Face", star), "ui_star_filled", engine::ImageType::Simple, {1, 1, 1, 0})
-            ->raycastTarget = false;
+        AddImage(star, "ui_star_empty");
+        AddImage(Fill("Face", star), "ui_star_filled", c_Clear);
         auto* animator = star->AddComponent<engine::Animator>();
         animator->SetController(MeterStarController());
         stars->m_Stars.emplace_back(animator);
@@ -335,19 +314,17 @@ void BuildStarMeter(GameObject* hudObject, GameObject* drawing, const Scene& s) 
 }
 
 void BuildBrushes(GameObject* drawing, Scene& s) {
-    GameObject* content = At(GameSceneBuilder::c_BrushContent, drawing, {0, 0}, {300, c_BandY}, {480, 150});
+    GameObject* content = At(GameSceneBuilder::c_BrushContent, drawing, {0, 0}, c_BrushesPos, {480, 150});
     auto* group = content->AddComponent<engine::ToggleGroup>();
     const char* faces[3] = {"ui_brush_small", "ui_brush_medium", "ui_brush_large"};
     for (int i = 0; i < 3; ++i) {
         ExtendedToggle* toggle = controls::MakeExtendedToggle(
             content, GameSceneBuilder::BrushToggleName(i), engine::Resources::LoadSprite(faces[i]), group,
             i == GameSceneBuilder::c_DefaultBrush, {-8.0f, 0.0f, false});
-        Place(toggle->gameObject(), {0.5f, 0.5f}, {float(i - 1) * 150, 0}, {128, 128});
+        Place(toggle->gameObject(), {0.5f, 0.5f}, {float(i - 1) * c_BrushSpacing, 0},
+              {c_BrushSide, c_BrushSide});
         // The ring of the chosen size moves with the face.
-        engine::Image* ring =
-            AddImage(Fill("Selected", controls::ControlContent(toggle)), "ui_brush_selected");
-        ring->raycastTarget = false;
-        toggle->graphic = ring;
+        toggle->graphic = AddImage(Fill("Selected", controls::ControlContent(toggle)), "ui_brush_selected");
         auto* brush = toggle->gameObject()->AddComponent<ChangeBrushToggle>();
         brush->m_BrushSizeMultiplier = GameSceneBuilder::c_BrushSizes[i];
         brush->m_DrawableImage = s.canvas;
@@ -358,7 +335,7 @@ void BuildBrushes(GameObject* drawing, Scene& s) {
 
 void BuildInk(GameObject* drawing, const Scene& s) {
     GameObject* ink = At(GameSceneBuilder::c_ScratchUI, drawing, {0.5f, 1}, {0, c_InkY}, {560, 80});
-    AddImage(At("Icon", ink, {0, 0.5f}, {36, 0}, {72, 72}), "ui_icon_ink")->raycastTarget = false;
+    AddImage(At("Icon", ink, {0, 0.5f}, {36, 0}, {72, 72}), "ui_icon_ink");
     engine::Image* fill =
         Bar("InkBar", ink, {1, 0.5f}, {-230, 0}, {460, 56}, "ui_ink_frame", "ui_ink_fill", "Fill");
     auto* limit = GameObject::Create("InkLimit", s.root)->AddComponent<ScratchLimit>();
@@ -380,15 +357,15 @@ void BuildFeedback(const Scene& s) {
 // The player's very first round: an explanation while the picture is memorised, then a drawing hint.
 void BuildFirstGameHints(GameObject* hudObject) {
     GameObject* explanation = At("FirstExplanation", hudObject, {0.5f, 0}, {0, c_BandY}, {960, 200});
-    AddImage(explanation, "ui_panel", engine::ImageType::Sliced)->raycastTarget = false;
+    AddImage(explanation, "ui_panel");
     AddText(Fill("Text", explanation, 30), "Remember it: the picture hides, then you draw it from memory",
             44);
     explanation->SetActive(false);
 
     GameObject* hint = Fill("DrawingHint", hudObject);
-    AddImage(At("Hand", hint, {0.5f, 0.5f}, {60, -60}, {220, 220}), "ui_hand")->raycastTarget = false;
+    AddImage(At("Hand", hint, {0.5f, 0.5f}, {60, -60}, {220, 220}), "ui_hand");
     GameObject* panel = At("Panel", hint, {0.5f, 0}, {0, c_BandY}, {900, 150});
-    AddImage(panel, "ui_panel", engine::ImageType::Sliced)->raycastTarget = false;
+    AddImage(panel, "ui_panel");
     AddText(Fill("Text", panel, 20), "Draw the shape you saw!", 56);
     hint->SetActive(false);
 
@@ -402,8 +379,8 @@ void BuildHud(Scene& s) {
     s.hud = hudObject->AddComponent<HUDController>();
     HUDController& hud = *s.hud;
 
-    s.home = IconButton(GameSceneBuilder::c_HomeButton, hudObject, {0, 1}, {110, -110}, 140, "ui_button_home",
-                        true);
+    s.home = AddButton(GameSceneBuilder::c_HomeButton, hudObject, {0, 1}, c_HomeButtonPos,
+                       {c_HomeButtonSide, c_HomeButtonSide}, "ui_button_home", true);
     hud.m_HomeButton = s.home->gameObject();
     hud.m_StartGameCountdown =
         Countdown(GameSceneBuilder::c_MemorizeCountdown, hudObject, true, "Remember the shape!");
@@ -417,11 +394,11 @@ void BuildHud(Scene& s) {
     hud.m_BrushContent = drawing->FindChild(GameSceneBuilder::c_BrushContent);
     BuildInk(drawing, s);
 
-    s.finishBlue = IconButton(GameSceneBuilder::c_CompletionButtonBlue, drawing, {1, 0}, {-170, c_BandY}, 192,
-                              "ui_button_finish_blue", false);
+    s.finishBlue = AddButton(GameSceneBuilder::c_CompletionButtonBlue, drawing, {1, 0}, c_FinishButtonPos,
+                             {c_FinishButtonSide, c_FinishButtonSide}, "ui_button_finish_blue", false);
     s.finishBlue->gameObject()->AddComponent<engine::CanvasGroup>();
-    s.finishGreen = IconButton(GameSceneBuilder::c_CompletionButtonGreen, drawing, {1, 0}, {-170, c_BandY},
-                               192, "ui_button_finish_green", false);
+    s.finishGreen = AddButton(GameSceneBuilder::c_CompletionButtonGreen, drawing, {1, 0}, c_FinishButtonPos,
+                              {c_FinishButtonSide, c_FinishButtonSide}, "ui_button_finish_green", false);
     s.finishGreen->gameObject()->SetActive(false);
     s.finishBlue->m_ClickSound = s.finishGreen->m_ClickSound = GameSounds::c_Finish;
     hud.m_CompletionButtonBlue = s.finishBlue->gameObject();
@@ -446,23 +423,24 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     GameObject* puzzleObject = Fill(GameSceneBuilder::c_Puzzle, end);
     auto* puzzle = puzzleObject->AddComponent<EndScreenPuzzle>();
     // The level's background again, dimmed: it hides the picture and the drawing around the panel.
-    puzzle->m_Backdrop = AddImage(Fill("BackdropBackground", puzzleObject), "");
-    AddImage(Fill("Backdrop", puzzleObject), "", engine::ImageType::Simple, c_Backdrop);
-    GameObject* panel = At("Panel", puzzleObject, {0.5f, 0.5f}, {0, -30}, {880, 1000});
-    AddImage(panel, "ui_panel", engine::ImageType::Sliced)->raycastTarget = false;
-    GameObject* finalRoot = At("FinalImageRoot", panel, {0.5f, 0.5f}, {0, 85}, {0, 0});
-    GameObject* gridObject = At(GameSceneBuilder::c_PuzzleGrid, panel, {0.5f, 0.5f}, {0, 85}, {760, 760});
+    puzzle->m_Backdrop =
+        AddImage(Fill("BackdropBackground", puzzleObject), "", c_White, scene::c_ImageTouchable);
+    AddImage(Fill("Backdrop", puzzleObject), "", c_Backdrop, scene::c_ImageTouchable);
+    GameObject* panel = At("Panel", puzzleObject, {0.5f, 0.5f}, c_ResultPanelPos, c_ResultPanelSize);
+    AddImage(panel, "ui_panel");
+    GameObject* finalRoot = At("FinalImageRoot", panel, {0.5f, 0.5f}, {0, c_PuzzleY}, {0, 0});
+    GameObject* gridObject =
+        At(GameSceneBuilder::c_PuzzleGrid, panel, {0.5f, 0.5f}, {0, c_PuzzleY}, {c_PuzzleSide, c_PuzzleSide});
     auto* grid = gridObject->AddComponent<engine::GridLayoutGroup>();
     grid->childAlignment = engine::ChildAlignment::MiddleCenter;
 
     GameObject* tileObject = At("PieceTemplate", panel, {0.5f, 0.5f}, {0, 0}, {100, 100});
-    AddImage(tileObject, "")->raycastTarget = false;
+    AddImage(tileObject, "");
     auto* tile = tileObject->AddComponent<EndScreenPieceItem>();
     engine::Image* cover = AddImage(Fill("Cover", tileObject, 3), "");
     auto coverMaterial = Effect(engine::UiRenderer::c_TiledCoverEffect);
     coverMaterial->SetFloat(EndScreenPieceItem::c_UncoverProperty, 0);
     cover->SetMaterial(coverMaterial);
-    cover->raycastTarget = false;
     tile->m_Cover = cover;
     tileObject->SetActive(false);
 
@@ -470,43 +448,45 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     puzzle->m_Grid = grid;
     puzzle->m_Piece = tile;
     puzzle->m_FinalImageRoot = finalRoot;
-    engine::Image* progress = Bar("ProgressBar", panel, {0.5f, 0}, {0, 85}, {c_BarWidth, c_BarHeight},
+    engine::Image* progress = Bar("ProgressBar", panel, {0.5f, 0}, {0, c_PuzzleY}, {c_BarWidth, c_BarHeight},
                                   "ui_bar_frame", "ui_bar_fill", GameSceneBuilder::c_ProgressFill);
     puzzle->m_ProgressionFill = progress;
     screen.m_ProgressionFill = progress;
     for (int i = 0; i < 3; ++i)
-        AddImage(At("StarSlot_" + std::to_string(i), puzzleObject, {0.5f, 1}, {float(i - 1) * 170, -400},
-                    {140, 140}),
-                 "ui_star_empty")
-            ->raycastTarget = false;
+        AddImage(At("StarSlot_" + std::to_string(i), puzzleObject, {0.5f, 1},
+                    {float(i - 1) * c_ResultStarSpacing, c_ResultStarsY},
+                    {c_ResultStarSide, c_ResultStarSide}),
+                 "ui_star_empty");
     puzzleObject->SetActive(false);
     screen.m_Puzzle = puzzle;
 
-    GameObject* percent = At(GameSceneBuilder::c_MatchPercentLabel, end, {0.5f, 1}, {0, -140}, {1000, 100});
+    GameObject* percent =
+        At(GameSceneBuilder::c_MatchPercentLabel, end, {0.5f, 1}, {0, c_PercentY}, {1000, 100});
     screen.m_MatchPercentLabel = AddText(percent, "", 80, c_White);
     percent->SetActive(false);
     screen.m_CongratulationsLabel =
-        AddText(At(GameSceneBuilder::c_CongratulationsLabel, end, {0.5f, 1}, {0, -255}, {1000, 120}), "", 104,
-                c_Praise);
+        AddText(At(GameSceneBuilder::c_CongratulationsLabel, end, {0.5f, 1}, {0, c_PraiseY}, {1000, 120}), "",
+                104, c_Praise);
     for (int i = 0; i < 3; ++i) {
         GameObject* star =
-            At(GameSceneBuilder::EndStarName(i), end, {0.5f, 1}, {float(i - 1) * 170, -400}, {140, 140});
-        AddImage(star, "ui_star_filled")->raycastTarget = false;
+            At(GameSceneBuilder::EndStarName(i), end, {0.5f, 1},
+               {float(i - 1) * c_ResultStarSpacing, c_ResultStarsY}, {c_ResultStarSide, c_ResultStarSide});
+        AddImage(star, "ui_star_filled");
         star->AddComponent<engine::Animator>()->SetController(PopController());
         star->SetActive(false);
         screen.m_Stars.emplace_back(star);
     }
 
-    GameObject* buttons = At(GameSceneBuilder::c_ButtonsRoot, end, {0.5f, 0}, {0, 300}, {720, 170});
+    GameObject* buttons = At(GameSceneBuilder::c_ButtonsRoot, end, {0.5f, 0}, {0, c_EndButtonsY}, {720, 170});
     auto* row = buttons->AddComponent<engine::HorizontalLayoutGroup>();
-    row->spacing = 60;
+    row->spacing = c_EndButtonSpacing;
     row->childAlignment = engine::ChildAlignment::MiddleCenter;
-    s.menu = IconButton(GameSceneBuilder::c_MenuButton, buttons, {0.5f, 0.5f}, {0, 0}, 160, "ui_button_home",
-                        true);
-    s.tryAgain = IconButton(GameSceneBuilder::c_TryAgainButton, buttons, {0.5f, 0.5f}, {0, 0}, 160,
-                            "ui_button_retry", true);
-    s.next = IconButton(GameSceneBuilder::c_NextLevelButton, buttons, {0.5f, 0.5f}, {0, 0}, 160,
-                        "ui_button_next", true);
+    s.menu = AddButton(GameSceneBuilder::c_MenuButton, buttons, {0.5f, 0.5f}, {0, 0},
+                       {c_EndButtonSide, c_EndButtonSide}, "ui_button_home", true);
+    s.tryAgain = AddButton(GameSceneBuilder::c_TryAgainButton, buttons, {0.5f, 0.5f}, {0, 0},
+                           {c_EndButtonSide, c_EndButtonSide}, "ui_button_retry", true);
+    s.next = AddButton(GameSceneBuilder::c_NextLevelButton, buttons, {0.5f, 0.5f}, {0, 0},
+                       {c_EndButtonSide, c_EndButtonSide}, "ui_button_next", true);
     buttons->SetActive(false);
     screen.m_ButtonsRoot = buttons;
     screen.m_MenuButton = s.menu->gameObject();
@@ -529,7 +509,6 @@ void GameSceneBuilder::Build() {
     s.root = Fill("GameCanvas", nullptr);
     s.root->AddComponent<engine::Canvas>();
     s.background = AddImage(Fill("Background", s.root), "");
-    s.background->raycastTarget = false;
 
     const auto picture = MeasuringPicture();
     const int w = picture && picture->width() >= 1 ? int(picture->width()) : c_FallbackLayerSize;

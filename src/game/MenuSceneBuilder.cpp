@@ -39,24 +39,28 @@
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+using scene::AddButton;
+using scene::AddImage;
+using scene::AddText;
 using scene::At;
+using scene::c_Clear;
 using scene::c_Ink;
 using scene::c_White;
 using scene::Fill;
+using scene::Place;
 using scene::Span;
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------- look
 
-const Color c_Clear{1, 1, 1, 0};
 const Color c_Shade{0.16f, 0.12f, 0.3f, 0.55f}; // lock overlays and the stars' strip
-const Color c_Dim{0.08f, 0.06f, 0.16f, 0.7f};   // behind the menu tutorial
+const Color c_Dim{0.08f, 0.06f, 0.16f, 0.7f};   // behind the menu tutorial and the settings
 
 constexpr Vec2 c_CardSize{760, 1180};
 constexpr float c_CardSpacing = 60;
 // Every card, the first and the last too, can be centred in the 1080-wide view.
-constexpr float c_ListPadding = (1080 - c_CardSize.x) / 2;
+constexpr float c_ListPadding = (scene::c_CanvasWidth - c_CardSize.x) / 2;
 constexpr float c_CardGridSide = 660;  // the area of a card's tiles (3 x 3 at most)
 constexpr float c_CardCell = 220;      // a card tile
 constexpr float c_CardGridY = 50;      // centre of that area above the card's centre
@@ -64,34 +68,33 @@ constexpr float c_PieceGridSide = 680; // the piece grid's designed size (its wi
 constexpr float c_PieceGridY = -40;
 constexpr float c_PiecePanelMargin = 80; // the piece grid's panel around its tiles
 constexpr float c_TileInset = 6;         // gap between a tile's picture and its cell
+constexpr float c_PieceTileSide = 240;
+constexpr float c_CardBadgeY = 120; // a card's badge and its stars above the card's bottom edge
+constexpr float c_CardStarsY = 240;
+
+// The pages. The bottom 160 units are left to the banner ad.
+constexpr Vec2 c_StarPillPos{-170, scene::c_HeaderY}; // the total-stars pill from the top-right corner
+constexpr Vec2 c_StarPillSize{270, 112};
+constexpr Vec2 c_HeaderSize{620, 120};
+constexpr float c_TitleY = -300, c_SubtitleY = -450; // the main menu's lines below the top edge
+constexpr Vec2 c_PictureFramePos{0, 60};
+constexpr float c_PictureFrameSide = 660;
+constexpr float c_PlayButtonY = 460, c_PlayButtonSide = 300, c_PlayLabelY = 250; // above the bottom edge
+constexpr Vec2 c_OverlayPanelPos{0, 40};                                         // the guide's and panels'
+constexpr Vec2 c_TutorialPanelSize{900, 1080};
+constexpr Vec2 c_WideButtonSize{440, 150}; // the guide's close button, above the panel's bottom edge
+constexpr float c_WideButtonY = 150;
+constexpr Vec2 c_SettingsPanelSize{900, 960};
+constexpr float c_SettingRowsY = -300, c_SettingRowSpacing = 170; // below the panel's top edge
+constexpr Vec2 c_SwitchSize{200, 112};
+constexpr float c_ListY = -50; // the level list's centre from the page's
+constexpr float c_SwipeHintY = 215;
+constexpr Vec2 c_PiecePanelSize{960, 1440};
 
 // ---------------------------------------------------------------------------------------------- nodes
 
 std::shared_ptr<engine::Sprite> Sprite(const std::string& name) {
     return name.empty() ? nullptr : engine::Resources::LoadSprite(name);
-}
-
-// An image that does not take touches; sliced when its sprite has borders.
-engine::Image* AddImage(GameObject* o, const std::string& sprite, Color color = c_White) {
-    auto* image = o->AddComponent<engine::Image>();
-    auto s = Sprite(sprite);
-    if (s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0))
-        image->SetType(engine::ImageType::Sliced);
-    image->SetSprite(std::move(s));
-    image->SetColor(color);
-    image->raycastTarget = false;
-    return image;
-}
-
-engine::Text* AddText(GameObject* o, const std::string& text, int size, Color color = c_Ink,
-                      engine::TextAlignment align = engine::TextAlignment::Center) {
-    auto* label = o->AddComponent<engine::Text>();
-    label->SetText(text);
-    label->fontSize = size;
-    label->SetColor(color);
-    label->alignment = align;
-    label->raycastTarget = false;
-    return label;
 }
 
 // A page: stretched over the canvas, faded as a whole.
@@ -104,14 +107,14 @@ GameObject* Page(const std::string& name, GameObject* parent) {
 
 // The total-stars pill of a page header; returns the counter label.
 engine::Text* StarCounter(GameObject* parent, const std::string& name) {
-    GameObject* pill = At(std::string(name) + "Box", parent, {1, 1}, {-170, -140}, {270, 112});
+    GameObject* pill = At(std::string(name) + "Box", parent, {1, 1}, c_StarPillPos, c_StarPillSize);
     AddImage(pill, "ui_panel");
     AddImage(At("Star", pill, {0, 0.5f}, {62, 2}, {84, 84}), "ui_star_filled");
     return AddText(At(name, pill, {0, 0.5f}, {170, 0}, {150, 90}), "0", 56);
 }
 
 engine::Text* Header(GameObject* parent, const std::string& text) {
-    return AddText(At("Header", parent, {0.5f, 1}, {0, -140}, {620, 120}), text, 80);
+    return AddText(At("Header", parent, {0.5f, 1}, {0, scene::c_HeaderY}, c_HeaderSize), text, 80);
 }
 
 // The hidden-pattern look of a cover: the texture tiled over the cover and shifted per tile ("_Offset").
@@ -148,7 +151,7 @@ void BuildLevelItemPiece(GameObject& root) {
 void BuildPieceItem(GameObject& root) {
     ExtendedButton* button = controls::MakeExtendedButton(&root, "PieceItem", nullptr, true);
     GameObject* tileObject = button->gameObject();
-    tileObject->Rect().sizeDelta = {240, 240};
+    tileObject->Rect().sizeDelta = {c_PieceTileSide, c_PieceTileSide};
     auto* tile = tileObject->AddComponent<PieceItem>();
     button->onClick.AddPersistentListener(tile, &PieceItem::SelectPiece, "SelectPiece");
     button->onRefusedClick.AddPersistentListener(tile, &PieceItem::RefusedPress, "RefusedPress");
@@ -224,14 +227,14 @@ void BuildLevelItem(GameObject& root) {
                                     c_White, engine::TextAlignment::Left);
     card->m_LockObject = lock;
 
-    GameObject* stars = At("Stars", content, {0.5f, 0}, {0, 240}, {360, 96});
+    GameObject* stars = At("Stars", content, {0.5f, 0}, {0, c_CardStarsY}, {360, 96});
     AddImage(At("Star", stars, {0.5f, 0.5f}, {-90, 0}, {88, 88}), "ui_star_filled");
     card->m_StarsProgression =
         AddText(At("StarsProgression", stars, {0.5f, 0.5f}, {50, 0}, {200, 90}), "0/0", 60);
 
     // The badges are sliced at their own height and scaled up, so their rounded ends keep their shape.
     auto tag = [&](const char* name, const char* sprite, const char* text) {
-        GameObject* o = At(name, content, {0.5f, 0}, {0, 120}, {200, 56});
+        GameObject* o = At(name, content, {0.5f, 0}, {0, c_CardBadgeY}, {200, 56});
         o->Rect().localScale = {1.7f, 1.7f};
         AddImage(o, sprite);
         AddText(Fill("Label", o), text, 28, c_White);
@@ -273,27 +276,21 @@ template <class T> T* TemplateComponent(const char* templateName, const char* ob
 // The gear in the page's top-left corner.
 void SettingsButton(GameObject* page, SettingsMenu* settings) {
     ExtendedButton* gear =
-        controls::MakeExtendedButton(page, MenuSceneBuilder::c_SettingsButton, Sprite("ui_button_settings"));
-    engine::RectTransform& r = gear->gameObject()->Rect();
-    r.anchorMin = r.anchorMax = {0, 1};
-    r.anchoredPosition = {130, -140};
-    r.sizeDelta = {150, 150};
+        AddButton(MenuSceneBuilder::c_SettingsButton, page, {0, 1}, scene::c_CornerButtonPos,
+                  {scene::c_CornerButtonSize, scene::c_CornerButtonSize}, "ui_button_settings", false);
     gear->onClick.AddPersistentListener(settings, &SettingsMenu::Open, "Open");
 }
 
 // One row of the settings panel: the label and its switch, bound to the setter.
 engine::Toggle* SettingRow(GameObject* panel, int row, const char* name, const char* label,
                            SettingsMenu* settings, void (SettingsMenu::*set)(bool), const char* method) {
-    GameObject* line =
-        At(std::string(name) + "Row", panel, {0.5f, 1}, {0, -300 - 170.0f * float(row)}, {760, 130});
+    GameObject* line = At(std::string(name) + "Row", panel, {0.5f, 1},
+                          {0, c_SettingRowsY - c_SettingRowSpacing * float(row)}, {760, 130});
     AddText(At("Label", line, {0, 0.5f}, {270, 0}, {540, 100}), label, 56, c_Ink,
             engine::TextAlignment::Left);
     ExtendedToggle* toggle = controls::MakeExtendedToggle(line, name, Sprite("ui_switch_off"), nullptr, true,
                                                           controls::PressLook{0, 0, false});
-    engine::RectTransform& r = toggle->gameObject()->Rect();
-    r.anchorMin = r.anchorMax = {1, 0.5f};
-    r.anchoredPosition = {-110, 0};
-    r.sizeDelta = {200, 112};
+    Place(toggle->gameObject(), {1, 0.5f}, {-110, 0}, c_SwitchSize);
     toggle->graphic = AddImage(Fill("On", controls::ControlContent(toggle)), "ui_switch_on");
     toggle->onValueChanged.AddPersistentListener(settings, set, method);
     return toggle;
@@ -301,9 +298,8 @@ engine::Toggle* SettingRow(GameObject* panel, int row, const char* name, const c
 
 GameObject* BuildSettings(GameObject* root, SettingsMenu* settings) {
     GameObject* overlay = Fill(MenuSceneBuilder::c_SettingsPanel, root);
-    auto* dim = AddImage(Fill("Dim", overlay), "", c_Dim);
-    dim->raycastTarget = true; // the pages behind take no touches while it shows
-    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, {0, 40}, {900, 960});
+    AddImage(Fill("Dim", overlay), "", c_Dim, scene::c_ImageTouchable); // the pages behind take no touches
+    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, c_OverlayPanelPos, c_SettingsPanelSize);
     AddImage(panel, "ui_panel");
     AddText(At("Title", panel, {0.5f, 1}, {0, -130}, {800, 110}), "Settings", 80);
     settings->m_SoundToggle = SettingRow(panel, 0, MenuSceneBuilder::c_SoundToggle, "Sound effects", settings,
@@ -312,12 +308,8 @@ GameObject* BuildSettings(GameObject* root, SettingsMenu* settings) {
                                          &SettingsMenu::SetMusic, "SetMusic");
     settings->m_VibrationToggle = SettingRow(panel, 2, MenuSceneBuilder::c_VibrationToggle, "Vibration",
                                              settings, &SettingsMenu::SetVibration, "SetVibration");
-    ExtendedButton* close = controls::MakeExtendedButton(panel, MenuSceneBuilder::c_SettingsCloseButton,
-                                                         Sprite("ui_button_green"));
-    engine::RectTransform& r = close->gameObject()->Rect();
-    r.anchorMin = r.anchorMax = {0.5f, 0};
-    r.anchoredPosition = {0, 140};
-    r.sizeDelta = {400, 150};
+    ExtendedButton* close = AddButton(MenuSceneBuilder::c_SettingsCloseButton, panel, {0.5f, 0}, {0, 140},
+                                      {400, 150}, "ui_button_green", false);
     AddText(Fill("Label", controls::ControlContent(close)), "Done", 64, c_White);
     close->onClick.AddPersistentListener(settings, &SettingsMenu::Close, "Close");
     overlay->SetActive(false);
@@ -329,31 +321,29 @@ GameObject* BuildMainMenu(GameObject* root, MenuController* menu, SettingsMenu* 
     GameObject* page = Fill(MenuSceneBuilder::c_MainMenu, root);
     page->SetActive(false);
     SettingsButton(page, settings);
-    AddText(At("Title", page, {0.5f, 1}, {0, -300}, {1000, 180}), "MemoDraw", 150);
-    AddText(At("Subtitle", page, {0.5f, 1}, {0, -450}, {1000, 80}), "See it. Remember it. Draw it!", 54);
+    AddText(At("Title", page, {0.5f, 1}, {0, c_TitleY}, {1000, 180}), "MemoDraw", 150);
+    AddText(At("Subtitle", page, {0.5f, 1}, {0, c_SubtitleY}, {1000, 80}), "See it. Remember it. Draw it!",
+            54);
 
-    GameObject* frame = At("PictureFrame", page, {0.5f, 0.5f}, {0, 60}, {660, 660});
+    GameObject* frame =
+        At("PictureFrame", page, {0.5f, 0.5f}, c_PictureFramePos, {c_PictureFrameSide, c_PictureFrameSide});
     AddImage(frame, "ui_panel");
     auto* picture = AddImage(Fill("Picture", frame, 50), "sun_final");
     picture->preserveAspect = true;
 
-    ExtendedButton* play =
-        controls::MakeExtendedButton(page, MenuSceneBuilder::c_PlayButton, Sprite("ui_button_play"), true);
-    engine::RectTransform& r = play->gameObject()->Rect();
-    r.anchorMin = r.anchorMax = {0.5f, 0};
-    r.anchoredPosition = {0, 460};
-    r.sizeDelta = {300, 300};
+    ExtendedButton* play = AddButton(MenuSceneBuilder::c_PlayButton, page, {0.5f, 0}, {0, c_PlayButtonY},
+                                     {c_PlayButtonSide, c_PlayButtonSide}, "ui_button_play", true);
     play->onClick.AddPersistentListener(menu, &MenuController::PlayOnboardLevel, "PlayOnboardLevel");
-    AddText(At("PlayLabel", page, {0.5f, 0}, {0, 250}, {400, 90}), "PLAY", 64);
+    AddText(At("PlayLabel", page, {0.5f, 0}, {0, c_PlayLabelY}, {400, 90}), "PLAY", 64);
     return page;
 }
 
 GameObject* BuildMenuTutorial(GameObject* root, MenuController* menu) {
     GameObject* overlay = Fill(MenuSceneBuilder::c_MenuTutorial, root);
-    auto* dim = AddImage(Fill("Dim", overlay), "", c_Dim);
-    dim->raycastTarget = true; // nothing behind the overlay can be pressed while it shows
+    // Nothing behind the overlay can be pressed while it shows.
+    AddImage(Fill("Dim", overlay), "", c_Dim, scene::c_ImageTouchable);
 
-    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, {0, 40}, {900, 1080});
+    GameObject* panel = At("Panel", overlay, {0.5f, 0.5f}, c_OverlayPanelPos, c_TutorialPanelSize);
     AddImage(panel, "ui_panel");
     AddText(At("Title", panel, {0.5f, 1}, {0, -110}, {800, 110}), "How to play", 80);
     const char* steps[] = {"1. Look at the picture", "2. Remember its shape", "3. Draw it from memory!"};
@@ -363,12 +353,8 @@ GameObject* BuildMenuTutorial(GameObject* root, MenuController* menu) {
             steps[i], 54);
     AddImage(At("Hand", panel, {0.5f, 0.5f}, {0, -80}, {220, 220}), "ui_hand");
 
-    ExtendedButton* close = controls::MakeExtendedButton(panel, MenuSceneBuilder::c_MenuTutorialCloseButton,
-                                                         Sprite("ui_button_green"));
-    engine::RectTransform& r = close->gameObject()->Rect();
-    r.anchorMin = r.anchorMax = {0.5f, 0};
-    r.anchoredPosition = {0, 150};
-    r.sizeDelta = {440, 150};
+    ExtendedButton* close = AddButton(MenuSceneBuilder::c_MenuTutorialCloseButton, panel, {0.5f, 0},
+                                      {0, c_WideButtonY}, c_WideButtonSize, "ui_button_green", false);
     AddText(Fill("Label", controls::ControlContent(close)), "Got it!", 64, c_White);
     close->onClick.AddPersistentListener(menu, &MenuController::PlayedMenuTutorial, "PlayedMenuTutorial");
     engine::Ref<GameObject> overlayRef(overlay);
@@ -397,10 +383,9 @@ LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings
     vr.anchorMin = {0, 0.5f};
     vr.anchorMax = {1, 0.5f};
     vr.pivot = {0, 0.5f};
-    vr.anchoredPosition = {0, -50};
+    vr.anchoredPosition = {0, c_ListY};
     vr.sizeDelta = {0, c_CardSize.y + 60};
-    auto* viewImage = AddImage(view, "", c_Clear);
-    viewImage->raycastTarget = true; // drags between the cards scroll too
+    AddImage(view, "", c_Clear, scene::c_ImageTouchable); // drags between the cards scroll too
 
     GameObject* content = GameObject::Create("Content", view);
     engine::RectTransform& cr = content->Rect();
@@ -408,7 +393,7 @@ LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings
     cr.anchorMax = {0, 1};
     cr.pivot = {0, 0.5f};
     cr.anchoredPosition = {0, 0};
-    cr.sizeDelta = {1080, 0};
+    cr.sizeDelta = {scene::c_CanvasWidth, 0};
     auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = c_CardSpacing;
     row->padding.left = row->padding.right = c_ListPadding;
@@ -423,7 +408,7 @@ LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings
     levels->m_ScrollArea = scroll;
 
     // Above the banner ad at the bottom of the screen.
-    AddText(At("Hint", page, {0.5f, 0}, {0, 215}, {900, 60}), "Swipe for more levels", 42);
+    AddText(At("Hint", page, {0.5f, 0}, {0, c_SwipeHintY}, {900, 60}), "Swipe for more levels", 42);
 
     auto* tutorial = page->AddComponent<TutorialLevelSelect>();
     tutorial->m_LevelSelectController = levels;
@@ -438,12 +423,9 @@ PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) 
     pieces->m_AllLevels = AllLevelsData::Instance();
     pieces->m_Piece = TemplateComponent<PieceItem>(MenuSceneBuilder::c_PieceItemTemplate, "PieceItem");
 
-    ExtendedButton* back = controls::MakeExtendedButton(page, MenuSceneBuilder::c_PieceSelectMenuButton,
-                                                        Sprite("ui_button_back"), true);
-    engine::RectTransform& br = back->gameObject()->Rect();
-    br.anchorMin = br.anchorMax = {0, 1};
-    br.anchoredPosition = {130, -140};
-    br.sizeDelta = {150, 150};
+    ExtendedButton* back =
+        AddButton(MenuSceneBuilder::c_PieceSelectMenuButton, page, {0, 1}, scene::c_CornerButtonPos,
+                  {scene::c_CornerButtonSize, scene::c_CornerButtonSize}, "ui_button_back", true);
     back->onClick.AddPersistentListener(menu, &MenuController::OpenLevelSelect, "OpenLevelSelect");
 
     // The level's name, set when the page opens.
@@ -451,7 +433,7 @@ PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) 
     pieces->m_Title->gameObject()->SetName(MenuSceneBuilder::c_PieceSelectTitle);
     pieces->m_StarCounter = StarCounter(page, MenuSceneBuilder::c_PieceSelectStarCounter);
 
-    GameObject* panel = At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, {960, 1440});
+    GameObject* panel = At("Panel", page, {0.5f, 0.5f}, {0, c_PieceGridY}, c_PiecePanelSize);
     AddImage(panel, "ui_panel");
     pieces->m_Panel = panel;
     pieces->m_PanelMargin = {c_PiecePanelMargin, c_PiecePanelMargin};

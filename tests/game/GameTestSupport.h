@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/ui/AnimatorController.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
 #include "services/analytics/AnalyticsSdk.h"
 #include "services/review/LocalReviewClient.h"
 #include "services/review/ReviewClient.h"
@@ -213,6 +215,15 @@ inline void ResetGameState() {
     services::SocialSdk::SetInstance(nullptr);
     services::ReviewClient::SetFactory({});
     services::LocalReviewClient::Reset();
+}
+
+// The names of the images, active or not, that take touches without being a control's hit area.
+inline std::multiset<std::string> TouchTakingDecorations() {
+    std::multiset<std::string> names;
+    for (engine::Image* image : engine::FindObjectsOfType<engine::Image>(true))
+        if (image->raycastTarget && !image->gameObject()->GetComponent<engine::Selectable>())
+            names.insert(image->gameObject()->Name());
+    return names;
 }
 
 } // namespace gametest

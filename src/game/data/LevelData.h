@@ -36,7 +36,9 @@ class LevelData {
 
     // The HUD's background texture; empty when missing.
     std::shared_ptr<engine::Texture> Background() const;
-    // The assembled final picture (template named ImageName, with a "Happy_End" trigger); empty when missing.
+    // The trigger of the final picture's celebration, on the level list, the piece grid and the end screen.
+    static constexpr const char* c_HappyEndTrigger = "Happy_End";
+    // The assembled final picture (template named ImageName, with the c_HappyEndTrigger); empty when missing.
     engine::GameObject* FinalImage() const;
 
     // Progress, from the store.

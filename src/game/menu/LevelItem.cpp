@@ -79,7 +79,8 @@ void LevelItem::SetLevel(::LevelData* data) {
     }
 
     if (data->IsCompleted())
-        if (engine::Animator* animator = m_FinalAnimation.Get()) animator->SetTrigger(c_HappyEndTrigger);
+        if (engine::Animator* animator = m_FinalAnimation.Get())
+            animator->SetTrigger(LevelData::c_HappyEndTrigger);
 
     SetText(m_StarsToUnlock, engine::Format("{0}", data->StarsToUnlock()));
     const bool unlocked = data->IsUnlocked();
@@ -111,7 +112,8 @@ void LevelItem::LockInteraction() {
 
 void LevelItem::OnEnable() {
     engine::Animator* animator = m_FinalAnimation.Get();
-    if (animator && m_LevelData && m_LevelData->IsCompleted()) animator->SetTrigger(c_HappyEndTrigger);
+    if (animator && m_LevelData && m_LevelData->IsCompleted())
+        animator->SetTrigger(LevelData::c_HappyEndTrigger);
 }
 
 void LevelItem::RefusedPress() {

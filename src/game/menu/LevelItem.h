@@ -17,7 +17,6 @@ class LockedShake;
 
 class LevelItem : public engine::ComponentT<LevelItem> {
   public:
-    static constexpr const char* c_HappyEndTrigger = "Happy_End";
 
     // Scene data.
     engine::Ref<LevelItemPiece> m_PieceTemplate; // the tile cloned for each piece

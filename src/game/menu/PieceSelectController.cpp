@@ -63,7 +63,7 @@ void PieceSelectController::OnEnable() {
     if (level->IsCompleted())
         if (engine::GameObject* finalImage = m_FinalImage.Get())
             if (auto* animator = finalImage->GetComponent<engine::Animator>())
-                animator->SetTrigger(c_HappyEndTrigger);
+                animator->SetTrigger(LevelData::c_HappyEndTrigger);
 }
 
 void PieceSelectController::OnDisable() {

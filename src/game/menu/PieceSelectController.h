@@ -20,7 +20,6 @@ class PieceItem;
 
 class PieceSelectController : public engine::ComponentT<PieceSelectController, MenuBase> {
   public:
-    static constexpr const char* c_HappyEndTrigger = "Happy_End";
 
     // Scene data.
     AllLevelsData* m_AllLevels = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/ControlFactory.h"
 
+#include "SceneLayout.h"
 #include "engine/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ToggleGroup.h"
@@ -31,10 +32,6 @@ void Centre(engine::GameObject& go, engine::Vec2 size) {
     r.sizeDelta = size;
 }
 
-bool HasBorders(const engine::Sprite* s) {
-    return s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
-}
-
 // The hit area and the face; returns the face.
 engine::Image* MakeBody(engine::GameObject* root, std::shared_ptr<engine::Sprite> face) {
     auto* hit = root->AddComponent<engine::Image>();
@@ -42,7 +39,7 @@ engine::Image* MakeBody(engine::GameObject* root, std::shared_ptr<engine::Sprite
     engine::GameObject* content = engine::GameObject::Create(c_ContentName, root);
     Stretch(*content);
     auto* image = content->AddComponent<engine::Image>();
-    if (HasBorders(face.get())) image->SetType(engine::ImageType::Sliced);
+    if (scene::HasBorders(face.get())) image->SetType(engine::ImageType::Sliced);
     image->SetSprite(std::move(face));
     image->raycastTarget = false; // the hit area takes the touches, so a pressed face cannot slip away
     return image;

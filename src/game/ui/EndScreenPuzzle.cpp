@@ -114,7 +114,7 @@ engine::Routine EndScreenPuzzle::HideThumbnails() {
     co_await engine::WaitForSeconds(c_HideThumbnailsDuration);
     if (engine::GameObject* finalImage = m_FinalImage.Get())
         if (auto* animator = finalImage->GetComponent<engine::Animator>())
-            animator->SetTrigger(c_HappyEndTrigger);
+            animator->SetTrigger(LevelData::c_HappyEndTrigger);
     engine::Audio::Play(GameSounds::c_HappyEnd);
 }
 

@@ -26,7 +26,6 @@ class EndScreenPuzzle : public engine::ComponentT<EndScreenPuzzle> {
     static constexpr float c_HideThumbnailsDuration = 1.0f;
     static constexpr float c_FillDelay = 0.8f;
     static constexpr float c_FillDuration = 1.0f;
-    static constexpr const char* c_HappyEndTrigger = "Happy_End";
 
     // Scene data.
     AllLevelsData* m_AllLevels = nullptr; // the catalogue
