@@ -303,7 +303,8 @@ class KillingFileLayer : public engine::PosixFileLayer {
     void Step() {
         if (--m_Left == 0) ::raise(SIGKILL);
     }
-    int m_Left;
+    // Counted by the game's thread (journal appends) and the store's writer thread (rewrites) alike.
+    std::atomic<int> m_Left;
 };
 
 // A child process saves in a loop and is killed at its 1st, 2nd, ... file operation in turn, so every step
