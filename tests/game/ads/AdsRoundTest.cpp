@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "../round/RoundFixture.h"
-#include "RunCommand.h"
 #include "MenuSceneBuilder.h"
+#include "RunCommand.h"
 #include "ads/AdmobConfig.h"
 #include "ads/AdmobController.h"
 #include "ads/AdsStartup.h"
@@ -195,18 +195,25 @@ TEST(AdsDemo, TheScriptEndsARoundWithAnInterstitialAndClosesIt) {
         std::filesystem::temp_directory_path() / ("memodraw-ads-demo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    // No interstitial during the onboarding: the full play finishes it first, on the same data folder.
+    // No interstitial during the onboarding: the full play finishes it first, on the same data folder. Its
+    // clock is fixed so that the ads' cooldown follows game time, not the speed of the machine (a sanitizer
+    // build takes longer than the cooldown).
     const std::string data = (dir / "data").string();
     const std::string onboarding = "cd '" + dir.string() + "' && '" + MEMODRAW_RUNNER +
-                                   "' --headless --script '" + MEMODRAW_SOURCE_DIR +
-                                   "/scripts/full-play.jsonl' --data-dir '" + data + "' 2>&1";
+                                   "' --headless --clock 2026-01-01T10:00:00 --script '" +
+                                   MEMODRAW_SOURCE_DIR + "/scripts/full-play.jsonl' --data-dir '" + data +
+                                   "' 2>&1";
     int onboardingStatus = -1;
     const std::string onboardingOut = RunCommand(onboarding, onboardingStatus);
     ASSERT_EQ(onboardingStatus, 0) << onboardingOut;
-    EXPECT_EQ(onboardingOut.find("[AdmobInterstitial] Show()"), std::string::npos) << onboardingOut;
+    const size_t onboardingEnd = onboardingOut.find("[Analytics] Complete: Level003"); // its third round
+    ASSERT_NE(onboardingEnd, std::string::npos) << onboardingOut;
+    EXPECT_EQ(onboardingOut.rfind("[AdmobInterstitial] Show()", onboardingEnd), std::string::npos)
+        << onboardingOut;
     const std::string command = "cd '" + dir.string() + "' && '" + MEMODRAW_RUNNER +
                                 "' --headless --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script '" +
-                                MEMODRAW_SOURCE_DIR + "/scripts/ads-demo.jsonl' --data-dir '" + data + "' 2>&1";
+                                MEMODRAW_SOURCE_DIR + "/scripts/ads-demo.jsonl' --data-dir '" + data +
+                                "' 2>&1";
     int status = -1;
     const std::string out = RunCommand(command, status);
     EXPECT_EQ(status, 0) << out; // the script's tap on the close button fails the run when nothing shows
