@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameEffects.h"
 #include "SceneLayout.h"
 #include "ads/BannerBehaviour.h"
 #include "core/CheckImage.h"
@@ -18,7 +19,6 @@
 #include "engine/Input.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
-#include "engine/render/UiRenderer.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/AnimatorController.h"
 #include "engine/ui/Canvas.h"
@@ -238,7 +238,7 @@ void BuildPicture(Scene& s, int w, int h) {
     // Cover 0 (the main pattern) lies on top, so the fade from the last cover down ends on it.
     GameObject* covers = Fill("Covers", picture);
     s.covers.resize(GameSceneBuilder::c_Layers);
-    auto coverMaterial = Effect(engine::UiRenderer::c_TiledCoverEffect);
+    auto coverMaterial = Effect(GameEffects::c_TiledCover);
     for (int i = GameSceneBuilder::c_Layers - 1; i >= 0; --i) {
         GameObject* holder = Fill(GameSceneBuilder::c_CoverPrefix + std::to_string(i), covers);
         engine::Image* cover = AddImage(Fill("Pattern", holder), "", c_Clear);
@@ -253,8 +253,8 @@ void BuildPicture(Scene& s, int w, int h) {
         const std::string name = GameSceneBuilder::c_LayerPrefix + std::to_string(i);
         engine::Image* layer = AddImage(Fill(name, layers), "");
         layer->SetSprite(BlankPicture(name, w, h));
-        auto material = Effect(engine::UiRenderer::c_DrawingLayerEffect);
-        material->SetVector(engine::UiRenderer::c_PaintColorProperty, c_PaintColours[i]);
+        auto material = Effect(GameEffects::c_DrawingLayer);
+        material->SetVector(GameEffects::c_PaintColorProperty, c_PaintColours[i]);
         layer->SetMaterial(material);
         layerImages.push_back(layer);
     }
@@ -438,7 +438,7 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     AddImage(tileObject, "");
     auto* tile = tileObject->AddComponent<EndScreenPieceItem>();
     engine::Image* cover = AddImage(Fill("Cover", tileObject, 3), "");
-    auto coverMaterial = Effect(engine::UiRenderer::c_TiledCoverEffect);
+    auto coverMaterial = Effect(GameEffects::c_TiledCover);
     coverMaterial->SetFloat(EndScreenPieceItem::c_UncoverProperty, 0);
     cover->SetMaterial(coverMaterial);
     tile->m_Cover = cover;
@@ -505,6 +505,7 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
 } // namespace
 
 void GameSceneBuilder::Build() {
+    GameEffects::Register(); // before anything of the scene is drawn
     Scene s;
     s.root = Fill("GameCanvas", nullptr);
     s.root->AddComponent<engine::Canvas>();

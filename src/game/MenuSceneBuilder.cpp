@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "GameEffects.h"
 #include "SceneLayout.h"
 #include "ads/BannerBehaviour.h"
 #include "data/AllLevelsData.h"
@@ -10,7 +11,6 @@
 #include "data/LevelData.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
-#include "engine/render/UiRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -119,7 +119,7 @@ engine::Text* Header(GameObject* parent, const std::string& text) {
 
 // The hidden-pattern look of a cover: the texture tiled over the cover and shifted per tile ("_Offset").
 std::shared_ptr<engine::Material> CoverMaterial() {
-    return std::make_shared<engine::Material>(engine::UiRenderer::c_TiledCoverEffect);
+    return std::make_shared<engine::Material>(GameEffects::c_TiledCover);
 }
 
 // The rounded picture of a tile: a mask in the tile's cell with the thumbnail and the cover under it.
@@ -459,6 +459,7 @@ LevelData* MenuSceneBuilder::TutorialLevel() {
 }
 
 void MenuSceneBuilder::Build() {
+    GameEffects::Register(); // before anything of the scene is drawn
     RegisterTemplates();
     GameObject* root = Fill("MenuCanvas", nullptr);
     root->AddComponent<engine::Canvas>();

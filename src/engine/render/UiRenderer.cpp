@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -29,8 +30,17 @@ const std::string c_Offset = Effects::c_OffsetProperty;
 const std::string c_Uncover = Effects::c_UncoverProperty;
 const std::string c_Alpha = Effects::c_AlphaProperty;
 const std::string c_StencilCompName = Effects::c_StencilCompProperty;
-const std::string c_PaintColor = UiRenderer::c_PaintColorProperty;
-const std::string c_NoEffect;
+
+struct RegisteredEffect {
+    std::string name;
+    EffectDefinition definition;
+};
+
+// A handful of names at most: a scan with string compares costs less per draw than hashing the name.
+std::vector<RegisteredEffect>& EffectTable() {
+    static std::vector<RegisteredEffect> s_Effects;
+    return s_Effects;
+}
 
 RectF ToRectF(const Rect& r) {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
@@ -93,6 +103,27 @@ Source SourceOf(const Image* image, const Material* m) {
 } // namespace
 
 UiRenderer::UiRenderer() = default;
+
+void UiRenderer::RegisterEffect(const std::string& name, EffectDefinition definition) {
+    for (RegisteredEffect& e : EffectTable()) {
+        if (e.name == name) {
+            e.definition = std::move(definition);
+            return;
+        }
+    }
+    EffectTable().push_back({name, std::move(definition)});
+}
+
+void UiRenderer::ClearEffects() {
+    EffectTable().clear();
+}
+
+const EffectDefinition* UiRenderer::FindEffect(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (const RegisteredEffect& e : EffectTable())
+        if (e.name == name) return &e.definition;
+    return nullptr;
+}
 
 UiRenderer& UiRenderer::Instance() {
     static UiRenderer s_Renderer;
@@ -408,19 +439,20 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
     if (image.preserveAspect && !plain && (type == ImageType::Simple || type == ImageType::Filled))
         shown = PreserveAspect(rect, s.src.Width(), s.src.Height(), obj.GetRectTransform().pivot);
 
-    const std::string& effect = m ? m->Effect() : c_NoEffect;
+    const EffectDefinition* effect = m ? FindEffect(m->Effect()) : nullptr;
+    const EffectKind kind = effect ? effect->kind : EffectKind::Own;
     ++m_ElementsDrawn;
-    if (effect == c_DrawingLayerEffect) {
+    if (kind == EffectKind::OneColour) {
         if (plain) return; // a layer without a texture has nothing painted
-        if (m->HasVector(c_PaintColor)) {
-            const Vec4 p = m->GetVector(c_PaintColor);
+        if (!effect->colourProperty.empty() && m->HasVector(effect->colourProperty)) {
+            const Vec4 p = m->GetVector(effect->colourProperty);
             st.color = {p.x, p.y, p.z, p.w * st.color.a};
         }
         SetMapping(s.src, shown);
         m_Raster.DrawLayer(view, s.src, shown, st, LayerColours::Tint);
         return;
     }
-    if (effect == c_TiledCoverEffect || type == ImageType::Tiled) {
+    if (kind == EffectKind::Tiled || type == ImageType::Tiled) {
         Vec2F offset;
         if (m && m->HasVector(c_Offset)) {
             const Vec4 o = m->GetVector(c_Offset);

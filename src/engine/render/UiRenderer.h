@@ -22,12 +22,14 @@
 // - "Vector1_A0593EB0" (float): the uncovering dissolve, 0 covered (whole), 1 uncovered (gone).
 // - "_StencilComp" (int): the stencil comparison; 6 draws the element only outside the mask shapes above it.
 //   Without it an element under a mask is drawn only inside it.
-// - effect "tiled_cover": the sprite tiled over the element, shifted by the vector "_Offset" (x, y in units
-// of
-//   one repetition of the texture), whatever the image type. A tiled image also honours "_Offset".
-// - effect "drawing_layer": the texture's painted pixels (alpha > 0) in one colour: the vector "_PaintColor"
-//   when the material has it (its alpha times the element's), else the element's colour.
-// - any other effect: the texture's own colours times the colour (the check layer's grade colours).
+// - effects: the renderer knows no effect by name. The game registers the names its materials use
+//   (RegisterEffect) with what each one does:
+//   - EffectKind::Tiled: the sprite tiled over the element, shifted by the vector "_Offset" (x, y in units
+//     of one repetition of the texture), whatever the image type. A tiled image also honours "_Offset".
+//   - EffectKind::OneColour: the texture's painted pixels (alpha > 0) in one colour: the vector named by
+//     the definition's colourProperty when the material has it (its alpha times the element's), else the
+//     element's colour.
+//   - EffectKind::Own, and any effect not registered: the texture's own colours times the colour.
 // Masks write their graphic's shape into the stencil (the sprite's alpha, sliced and cut fills included; a
 // plain rectangle without a sprite) after the graphic is drawn, and take it out again after their children.
 //
@@ -62,11 +64,16 @@ class ParticleSystem;
 class Text;
 class Texture;
 
+// What the renderer does for a material effect (see the list above).
+enum class EffectKind { Own, Tiled, OneColour };
+
+struct EffectDefinition {
+    EffectKind kind = EffectKind::Own;
+    std::string colourProperty; // OneColour: the material vector that holds the colour, when present
+};
+
 class UiRenderer {
   public:
-    static constexpr const char* c_TiledCoverEffect = "tiled_cover";
-    static constexpr const char* c_DrawingLayerEffect = "drawing_layer";
-    static constexpr const char* c_PaintColorProperty = "_PaintColor";
     // What the tree does not cover.
     static constexpr ColorF c_DefaultBackground{0.08f, 0.08f, 0.11f, 1.0f};
 
@@ -98,6 +105,13 @@ class UiRenderer {
     long long PixelsDrawn() const { return m_PixelsDrawn; }
     // Renders so far, and those that found something to redraw.
     long long Renders() const { return m_Frames; }
+
+    // Effect names are shared by every renderer of the process. Registering a name again replaces its
+    // definition; ClearEffects forgets them all (every effect then draws its texture's own colours).
+    static void RegisterEffect(const std::string& name, EffectDefinition definition);
+    static void ClearEffects();
+    // The registered definition of an effect name; nullptr for the empty name and unregistered ones.
+    static const EffectDefinition* FindEffect(const std::string& name);
 
     // The renderer the front ends show: one per process.
     static UiRenderer& Instance();

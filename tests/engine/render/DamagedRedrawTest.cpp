@@ -48,8 +48,8 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
         MakeSprite({"RGBW", "YCMR", "rrGG", "BWYC"}), MakeSprite({"_RR_", "RWWR", "RWWR", "_RR_"}),
         MakeSprite({"GGGGGGGG", "G______G", "GGGGGGGG"}), nullptr};
     auto paint = std::make_shared<Texture>(16, 16); // a drawing layer written in small parts
-    auto layer = std::make_shared<Material>(UiRenderer::c_DrawingLayerEffect);
-    auto tiled = std::make_shared<Material>(UiRenderer::c_TiledCoverEffect);
+    auto layer = std::make_shared<Material>(c_InkEffect);
+    auto tiled = std::make_shared<Material>(c_TiledEffect);
 
     GameObject* root = Box("root", 0, 0, c_W, c_H);
     root->AddComponent<CanvasGroup>();
@@ -142,7 +142,7 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
 TEST_F(DamagedRedraw, AFrameWithoutChangesDrawsNothingAndAStrokeRedrawsOnlyAroundIt) {
     auto paint = std::make_shared<Texture>(32, 32);
     Image* drawing = ImageBox("drawing", 0, 0, 64, 64, c_White); // magnified x2
-    drawing->SetMaterial(std::make_shared<Material>(UiRenderer::c_DrawingLayerEffect));
+    drawing->SetMaterial(std::make_shared<Material>(c_InkEffect));
     drawing->material()->SetTexture("_MainTex", paint);
     ExpectSameFrame("building");
     EXPECT_EQ(m_Renderer.PixelsDrawn(), c_W * c_H); // the first frame is drawn whole

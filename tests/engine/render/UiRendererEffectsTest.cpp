@@ -1,4 +1,6 @@
 // The UI renderer's material effects, the stencil pair, drawing layers, particles and live textures.
+#include <optional>
+
 #include "engine/render/UiRendererFixture.h"
 
 #include "engine/ui/CanvasGroup.h"
@@ -62,7 +64,7 @@ TEST_F(UiRenderMaterial, TiledCoverOffsetsJoinTilesIntoOnePattern) {
         for (int col = 0; col < 2; ++col) {
             Image* cover = ImageBox("cover", float(col * 2), float(1 - row), 2, 1, c_White);
             cover->SetSprite(pattern);
-            auto m = MakeMaterial(UiRenderer::c_TiledCoverEffect);
+            auto m = MakeMaterial(c_TiledEffect);
             m->SetVector(Effects::c_OffsetProperty,
                          {2.0f / 4.0f * float(col), -(1.0f / 2.0f * float(row)), 0, 0});
             cover->SetMaterial(m);
@@ -81,7 +83,7 @@ TEST_F(UiRenderMaterial, TiledCoverIgnoresTheImageType) {
     Image* cover = ImageBox("cover", 0, 0, 4, 2, c_White);
     cover->SetSprite(MakeSprite({"RG", "BW"}));
     cover->SetType(ImageType::Simple);
-    cover->SetMaterial(MakeMaterial(UiRenderer::c_TiledCoverEffect));
+    cover->SetMaterial(MakeMaterial(c_TiledEffect));
     cover->material()->SetVector(Effects::c_OffsetProperty, {0.5f, 0.5f, 0, 0}); // one texel each way
     Render();
     ExpectFrame({
@@ -232,8 +234,8 @@ TEST_F(UiRenderMaterial, DrawingLayerShowsThePaintedAreaInOneColour) {
     layerTex->Apply();
     Image* layer = ImageBox("layer", 0, 0, 8, 8, c_White);
     layer->SetSprite(Sprite::Create(layerTex));
-    layer->SetMaterial(MakeMaterial(UiRenderer::c_DrawingLayerEffect));
-    layer->material()->SetVector(UiRenderer::c_PaintColorProperty, {1, 1, 1, 1});
+    layer->SetMaterial(MakeMaterial(c_InkEffect));
+    layer->material()->SetVector(c_InkColourProperty, {1, 1, 1, 1});
     Render();
     EXPECT_EQ(At(1, 1), (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(At(2, 1), (Rgba{255, 255, 255, 255}));
@@ -247,7 +249,7 @@ TEST_F(UiRenderMaterial, DrawingLayerShowsThePaintedAreaInOneColour) {
     EXPECT_EQ(At(3, 3), (Rgba{255, 255, 255, 255}));
 
     // Without a paint colour the element's colour is the ink.
-    auto plain = MakeMaterial(UiRenderer::c_DrawingLayerEffect);
+    auto plain = MakeMaterial(c_InkEffect);
     layer->SetMaterial(plain);
     layer->SetColor(c_Yellow);
     Render();
@@ -261,6 +263,41 @@ TEST_F(UiRenderMaterial, DrawingLayerShowsThePaintedAreaInOneColour) {
     EXPECT_EQ(At(1, 1), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(At(2, 1), c_RedPx);
     EXPECT_EQ(At(0, 0), c_GreenPx);
+}
+
+TEST_F(UiRenderMaterial, EffectsDrawAsTheirRegisteredDefinitionSays) {
+    // The engine knows no effect by name: what a material's effect does is what was registered for it.
+    auto layerTex = std::make_shared<Texture>(2, 1);
+    layerTex->SetPixels32({{0, 0, 255, 255}, {0, 0, 0, 0}});
+    layerTex->Apply();
+    Image* layer = ImageBox("layer", 0, 0, 2, 1, c_White);
+    layer->SetSprite(Sprite::Create(layerTex));
+    const Rgba blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        const char* effect;
+        std::optional<EffectDefinition> registered; // registered just before drawing; none: left as it is
+        bool clearFirst;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"registered one colour", c_InkEffect, std::nullopt, false, white},
+        {"a name nobody registered", "drawing_layer", std::nullopt, false, blue},
+        {"registered again as own colours", c_InkEffect, EffectDefinition{}, false, blue},
+        {"back to one colour", c_InkEffect, EffectDefinition{EffectKind::OneColour, c_InkColourProperty},
+         false, white},
+        {"all forgotten", c_InkEffect, std::nullopt, true, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.clearFirst) UiRenderer::ClearEffects();
+        if (c.registered) UiRenderer::RegisterEffect(c.effect, *c.registered);
+        layer->SetMaterial(MakeMaterial(c.effect));
+        layer->material()->SetVector(c_InkColourProperty, {1, 1, 1, 1});
+        Render();
+        EXPECT_EQ(At(0, 0), c.expected);
+        EXPECT_EQ(At(1, 0), (Rgba{0, 0, 0, 255})); // unpainted: nothing drawn
+    }
 }
 
 TEST_F(UiRenderMaterial, TextureChangesReachTheNextFrame) {

@@ -27,9 +27,14 @@ using raster_test::Rgba;
 class UiRenderFixture : public ::testing::Test {
   public:
     static constexpr int c_Size = 8;
+    // Effects registered by every test, as a game would register its own.
+    static constexpr const char* c_TiledEffect = "tiles";
+    static constexpr const char* c_InkEffect = "ink";
+    static constexpr const char* c_InkColourProperty = "_Ink";
 
     void SetUp() override { BootWorld(c_Size, c_Size); }
     void TearDown() override {
+        UiRenderer::ClearEffects();
         World::Shutdown();
         Input::Reset();
         Time::Reset();
@@ -47,6 +52,9 @@ class UiRenderFixture : public ::testing::Test {
         SceneManager::RegisterScene(0, [] {});
         World::Boot(0);
         m_Renderer.SetBackground({0, 0, 0, 1});
+        UiRenderer::ClearEffects();
+        UiRenderer::RegisterEffect(c_TiledEffect, {EffectKind::Tiled, {}});
+        UiRenderer::RegisterEffect(c_InkEffect, {EffectKind::OneColour, c_InkColourProperty});
     }
 
     // An object whose rectangle is (x, y, w, h) from its parent's bottom-left corner (the screen's at top

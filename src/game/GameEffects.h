@@ -1,0 +1,13 @@
+#pragma once
+// The material effects the game's scenes use, registered with the renderer before anything is drawn.
+
+struct GameEffects {
+    // Covers: the hidden pattern tiled over each piece, shifted per piece ("_Offset").
+    static constexpr const char* c_TiledCover = "tiled_cover";
+    // Drawing layers: every painted pixel in the layer's paint colour.
+    static constexpr const char* c_DrawingLayer = "drawing_layer";
+    static constexpr const char* c_PaintColorProperty = "_PaintColor";
+
+    // Registers the effects above; calling it again changes nothing.
+    static void Register();
+};
