@@ -152,6 +152,9 @@ void Raster::Resize(int width, int height) {
     m_Commands.clear();
     m_Tables.clear();
     m_TableHashes.clear();
+    m_Resampled.clear();
+    m_ResampleSeen.clear();
+    m_ResampleSeenBefore.clear();
 }
 
 bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) const {
@@ -167,6 +170,8 @@ bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) con
 void Raster::Record(Command&& c) {
     c.bx0 = c.x0;
     c.bw = c.x1 - c.x0;
+    c.by0 = c.y0;
+    c.bh = c.y1 - c.y0;
     if (m_Capturing) {
         m_Capture.box = m_Capture.box.Union({c.x0, c.y0, c.x1, c.y1});
         m_Capture.hash = (m_Capture.hash ^ Hash(c)) * 1099511628211ull;
@@ -848,7 +853,83 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
     }
 }
 
+void Raster::SetResampleCache(bool on) {
+    m_ResampleOn = on;
+    if (!on) {
+        m_Resampled.clear();
+        m_ResampleSeen.clear();
+        m_ResampleSeenBefore.clear();
+    }
+}
+
+bool Raster::SameResample(const Command& a, const Command& b) {
+    return a.tex.id == b.tex.id && a.tex.revision == b.tex.revision && a.tex.rgba == b.tex.rgba &&
+           a.tex.w == b.tex.w && a.tex.h == b.tex.h && a.tex.opaque == b.tex.opaque && a.sample == b.sample &&
+           a.wrap == b.wrap && a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sw == b.sw && a.sh == b.sh &&
+           a.uA == b.uA && a.uB == b.uB && a.vA == b.vA && a.vB == b.vB && a.bx0 == b.bx0 && a.bw == b.bw &&
+           a.by0 == b.by0 && a.bh == b.bh;
+}
+
+void Raster::AssignResampled() {
+    ++m_Flushes;
+    m_ResampleSeen.clear();
+    if (m_ResampleOn) {
+        for (Command& c : m_Commands) {
+            c.resample = -1;
+            if (c.kind != Kind::Image || c.sample == Sample::Direct || c.tex.id == 0 ||
+                (long long)c.bw * c.bh < c_ResampleMinPixels)
+                continue;
+            int found = -1;
+            for (size_t i = 0; i < m_Resampled.size() && found < 0; ++i)
+                if (SameResample(m_Resampled[i]->full, c)) found = int(i);
+            if (found < 0) {
+                // Kept only when the same draw came in the flush before too: a moving one never is.
+                const bool before = std::any_of(m_ResampleSeenBefore.begin(), m_ResampleSeenBefore.end(),
+                                                [&](const Command& o) { return SameResample(o, c); });
+                if (!before) {
+                    m_ResampleSeen.push_back(c);
+                    m_ResampleSeen.back().glyph.reset();
+                    continue;
+                }
+                auto e = std::make_shared<Resampled>();
+                e->full = c;
+                e->full.x0 = c.bx0;
+                e->full.x1 = c.bx0 + c.bw;
+                e->full.y0 = c.by0;
+                e->full.y1 = c.by0 + c.bh;
+                e->pixels.resize(size_t(c.bw) * size_t(c.bh) * 4);
+                e->rowReady.assign(size_t(c.bh), 0);
+                found = int(m_Resampled.size());
+                m_Resampled.push_back(std::move(e));
+            }
+            m_Resampled[size_t(found)]->lastUse = m_Flushes;
+            c.resample = found;
+        }
+    }
+    m_ResampleSeenBefore.swap(m_ResampleSeen);
+}
+
 const uint8_t* Raster::FetchCached(const Command& c, int y) {
+    if (c.resample >= 0) {
+        Resampled& e = *m_Resampled[size_t(c.resample)];
+        const int row = y - e.full.by0;
+        uint8_t* px = e.pixels.data() + size_t(row) * size_t(e.full.bw) * 4;
+        if (!e.rowReady[size_t(row)]) {
+            const uint8_t* row0;
+            const uint8_t* row1;
+            uint32_t fv;
+            SourceRows(e.full, y, row0, row1, fv);
+            FetchRow(e.full, row0, row1, fv, px);
+            e.rowReady[size_t(row)] = 1;
+        }
+        const uint8_t* src = px + size_t(c.x0 - e.full.bx0) * 4;
+        if (!c.modulate || c.replaceColour) return src;
+        // The tint on a copy: the kept row stays untinted.
+        std::memcpy(m_CacheBuffer.data(), src, size_t(c.x1 - c.x0) * 4);
+        SpanBlend::Modulate(m_CacheBuffer.data(), c.x1 - c.x0, c.mul);
+        m_Cache = {};
+        return m_CacheBuffer.data();
+    }
     const uint8_t* row0;
     const uint8_t* row1;
     uint32_t fv;
@@ -1039,6 +1120,7 @@ void Raster::Flush() {
     m_Cache = {};
     m_Horizontal.command = nullptr;
     if (!m_Commands.empty() && m_Width > 0 && m_Height > 0) {
+        AssignResampled();
         MarkHidden();
         const int band = m_BandHeight > 0 ? m_BandHeight : m_Height;
         for (int b0 = 0; b0 < m_Height; b0 += band) {
@@ -1055,6 +1137,10 @@ void Raster::Flush() {
     m_TableHashes.clear();
     m_Cache = {};
     m_Horizontal.command = nullptr;
+    // Release the copies no draw has used for a while.
+    std::erase_if(m_Resampled, [&](const std::shared_ptr<Resampled>& e) {
+        return e->lastUse < m_Flushes - c_ResampleKeep;
+    });
 }
 
 bool Raster::WritePng(const std::string& path) {

@@ -128,6 +128,15 @@ class Raster {
     // damaged redraw. Every pixel inside them comes out as a full redraw would give it.
     void ClipPending(std::span<const IntRect> rects);
 
+    // Resampling cache: a scaled draw of a texture with an id (PixelView::id) whose texels, placement and
+    // filter are the same as in the flush before is fetched from a copy resampled once at its on-screen size
+    // (row by row as rows are needed) instead of being filtered again: the same pixels. Copies not used for
+    // c_ResampleKeep flushes are released; small draws (particles) are not kept. On by default.
+    static constexpr int c_ResampleKeep = 120;
+    static constexpr long long c_ResampleMinPixels = 64 * 64;
+    void SetResampleCache(bool on);
+    size_t ResampledCopies() const { return m_Resampled.size(); }
+
     // Carries out every recorded draw, in order.
     void Flush();
     size_t PendingDraws() const { return m_Commands.size(); }
@@ -155,7 +164,8 @@ class Raster {
         uint8_t maskValue = 1;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // destination pixels, end exclusive
         // The box before ClipPending cut it: stepped texel positions start there, as in a full redraw.
-        int bx0 = 0, bw = 0;
+        int bx0 = 0, bw = 0, by0 = 0, bh = 0;
+        int resample = -1; // index into m_Resampled during a flush
         PixelView tex;
         int sx0 = 0, sy0 = 0, sw = 1, sh = 1; // sprite texels that sampling stays in (or wraps over)
         int dx = 0, dy = 0;                   // direct: texel = sprite origin + (x + dx, y + dy)
@@ -183,6 +193,15 @@ class Raster {
         const FillParams* radial = nullptr;
     };
 
+    // A scaled draw's source resampled at its whole on-screen box; rows are filled when first needed.
+    struct Resampled {
+        Command full;                  // the draw with its unclipped box (the key, and what FetchRow reads)
+        std::vector<uint8_t> pixels;   // bw x bh, untinted
+        std::vector<uint8_t> rowReady; // per row
+        long long lastUse = 0;
+    };
+    static bool SameResample(const Command& a, const Command& b);
+    void AssignResampled();
     bool PixelBox(const RectF& rect, const DrawState& state, Command& c) const;
     void Record(Command&& c);
     uint64_t Hash(const Command& c) const;
@@ -221,6 +240,10 @@ class Raster {
     std::vector<std::array<uint8_t, 256>> m_Tables;
     std::vector<uint64_t> m_TableHashes; // per table, for Hash
     std::vector<Command> m_Clipped;      // ClipPending's output, kept for its capacity
+    bool m_ResampleOn = true;
+    long long m_Flushes = 0;
+    std::vector<std::shared_ptr<Resampled>> m_Resampled;       // shared by copies of the raster
+    std::vector<Command> m_ResampleSeen, m_ResampleSeenBefore; // candidates: kept once seen twice in a row
     bool m_Capturing = false;
     Capture m_Capture;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden

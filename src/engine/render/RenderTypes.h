@@ -18,6 +18,10 @@ struct PixelView {
     const uint8_t* rgba = nullptr;
     // Set when every pixel has alpha 255: lets unscaled, untinted draws become plain row copies.
     bool opaque = false;
+    // Identity and write count of the pixels (0: unknown). With an id, scaled draws that stay the same from
+    // flush to flush are resampled once and kept (Raster's resampling cache).
+    uint64_t id = 0;
+    uint64_t revision = 0;
 
     bool Empty() const { return w <= 0 || h <= 0 || rgba == nullptr; }
     const uint8_t* Row(int y) const { return rgba + size_t(y) * size_t(w) * 4; }

@@ -410,8 +410,8 @@ PixelView UiRenderer::View(const std::shared_ptr<Texture>& texture) {
     m_Current.texture = texture.get();
     m_Current.textureId = texture->Id();
     m_Current.textureRevision = texture->Revision();
-    return {texture->width(), texture->height(), reinterpret_cast<const uint8_t*>(pixels.data()),
-            texture->AllOpaque()};
+    return {texture->width(),     texture->height(), reinterpret_cast<const uint8_t*>(pixels.data()),
+            texture->AllOpaque(), texture->Id(),     texture->Revision()};
 }
 
 bool UiRenderer::OnScreen(const RectF& r) const {
