@@ -152,9 +152,9 @@ void Raster::Resize(int width, int height) {
     m_Commands.clear();
     m_Tables.clear();
     m_TableHashes.clear();
-    m_Resampled.clear();
     m_ResampleSeen.clear();
     m_ResampleSeenBefore.clear();
+    ReserveResampleSlots();
 }
 
 bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) const {
@@ -855,11 +855,25 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
 
 void Raster::SetResampleCache(bool on) {
     m_ResampleOn = on;
-    if (!on) {
-        m_Resampled.clear();
-        m_ResampleSeen.clear();
-        m_ResampleSeenBefore.clear();
+    m_ResampleSeen.clear();
+    m_ResampleSeenBefore.clear();
+    ReserveResampleSlots();
+}
+
+void Raster::ReserveResampleSlots() {
+    m_Resampled.slots.clear();
+    if (!m_ResampleOn || m_Width <= 0 || m_Height <= 0) return;
+    for (int i = 0; i < c_ResampleSlots; ++i) {
+        auto e = std::make_unique<Resampled>();
+        e->pixels.reset(new uint8_t[size_t(m_Width) * size_t(m_Height) * 4]); // left untouched until used
+        e->rowReady.reserve(size_t(m_Height));
+        m_Resampled.slots.push_back(std::move(e));
     }
+}
+
+size_t Raster::ResampledCopies() const {
+    return size_t(std::count_if(m_Resampled.slots.begin(), m_Resampled.slots.end(),
+                                [](const std::unique_ptr<Resampled>& e) { return e->inUse; }));
 }
 
 bool Raster::SameResample(const Command& a, const Command& b) {
@@ -879,9 +893,10 @@ void Raster::AssignResampled() {
             if (c.kind != Kind::Image || c.sample == Sample::Direct || c.tex.id == 0 ||
                 (long long)c.bw * c.bh < c_ResampleMinPixels)
                 continue;
+            std::vector<std::unique_ptr<Resampled>>& slots = m_Resampled.slots;
             int found = -1;
-            for (size_t i = 0; i < m_Resampled.size() && found < 0; ++i)
-                if (SameResample(m_Resampled[i]->full, c)) found = int(i);
+            for (size_t i = 0; i < slots.size() && found < 0; ++i)
+                if (slots[i]->inUse && SameResample(slots[i]->full, c)) found = int(i);
             if (found < 0) {
                 // Kept only when the same draw came in the flush before too: a moving one never is.
                 const bool before = std::any_of(m_ResampleSeenBefore.begin(), m_ResampleSeenBefore.end(),
@@ -891,18 +906,28 @@ void Raster::AssignResampled() {
                     m_ResampleSeen.back().glyph.reset();
                     continue;
                 }
-                auto e = std::make_shared<Resampled>();
-                e->full = c;
-                e->full.x0 = c.bx0;
-                e->full.x1 = c.bx0 + c.bw;
-                e->full.y0 = c.by0;
-                e->full.y1 = c.by0 + c.bh;
-                e->pixels.resize(size_t(c.bw) * size_t(c.bh) * 4);
-                e->rowReady.assign(size_t(c.bh), 0);
-                found = int(m_Resampled.size());
-                m_Resampled.push_back(std::move(e));
+                // A free slot, else the least recently used one that no draw of this flush needs.
+                for (size_t i = 0; i < slots.size(); ++i) {
+                    const Resampled& e = *slots[i];
+                    if (!e.inUse) {
+                        found = int(i);
+                        break;
+                    }
+                    if (e.lastUse < m_Flushes && (found < 0 || e.lastUse < slots[size_t(found)]->lastUse))
+                        found = int(i);
+                }
+                if (found < 0) continue;
+                Resampled& e = *slots[size_t(found)];
+                e.full = c;
+                e.full.glyph.reset();
+                e.full.x0 = c.bx0;
+                e.full.x1 = c.bx0 + c.bw;
+                e.full.y0 = c.by0;
+                e.full.y1 = c.by0 + c.bh;
+                e.rowReady.assign(size_t(c.bh), 0);
+                e.inUse = true;
             }
-            m_Resampled[size_t(found)]->lastUse = m_Flushes;
+            slots[size_t(found)]->lastUse = m_Flushes;
             c.resample = found;
         }
     }
@@ -911,9 +936,9 @@ void Raster::AssignResampled() {
 
 const uint8_t* Raster::FetchCached(const Command& c, int y) {
     if (c.resample >= 0) {
-        Resampled& e = *m_Resampled[size_t(c.resample)];
+        Resampled& e = *m_Resampled.slots[size_t(c.resample)];
         const int row = y - e.full.by0;
-        uint8_t* px = e.pixels.data() + size_t(row) * size_t(e.full.bw) * 4;
+        uint8_t* px = e.pixels.get() + size_t(row) * size_t(e.full.bw) * 4;
         if (!e.rowReady[size_t(row)]) {
             const uint8_t* row0;
             const uint8_t* row1;
@@ -1138,9 +1163,8 @@ void Raster::Flush() {
     m_Cache = {};
     m_Horizontal.command = nullptr;
     // Release the copies no draw has used for a while.
-    std::erase_if(m_Resampled, [&](const std::shared_ptr<Resampled>& e) {
-        return e->lastUse < m_Flushes - c_ResampleKeep;
-    });
+    for (const std::unique_ptr<Resampled>& e : m_Resampled.slots)
+        if (e->inUse && e->lastUse < m_Flushes - c_ResampleKeep) e->inUse = false;
 }
 
 bool Raster::WritePng(const std::string& path) {

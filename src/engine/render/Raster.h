@@ -130,12 +130,16 @@ class Raster {
 
     // Resampling cache: a scaled draw of a texture with an id (PixelView::id) whose texels, placement and
     // filter are the same as in the flush before is fetched from a copy resampled once at its on-screen size
-    // (row by row as rows are needed) instead of being filtered again: the same pixels. Copies not used for
-    // c_ResampleKeep flushes are released; small draws (particles) are not kept. On by default.
+    // (row by row as rows are needed) instead of being filtered again: the same pixels. The copies live in
+    // c_ResampleSlots buffers of a framebuffer's size, reserved with the framebuffer (memory is only taken
+    // where a copy writes), so keeping a copy never allocates; a copy not used for c_ResampleKeep flushes
+    // gives its slot up, and when all are taken the least recently used one not needed in this flush goes.
+    // Small draws (particles) are not kept. On by default.
+    static constexpr int c_ResampleSlots = 8;
     static constexpr int c_ResampleKeep = 120;
     static constexpr long long c_ResampleMinPixels = 64 * 64;
     void SetResampleCache(bool on);
-    size_t ResampledCopies() const { return m_Resampled.size(); }
+    size_t ResampledCopies() const;
 
     // Carries out every recorded draw, in order.
     void Flush();
@@ -195,11 +199,23 @@ class Raster {
 
     // A scaled draw's source resampled at its whole on-screen box; rows are filled when first needed.
     struct Resampled {
-        Command full;                  // the draw with its unclipped box (the key, and what FetchRow reads)
-        std::vector<uint8_t> pixels;   // bw x bh, untinted
-        std::vector<uint8_t> rowReady; // per row
+        Command full;                      // the draw with its unclipped box (the key, what FetchRow reads)
+        std::unique_ptr<uint8_t[]> pixels; // bw x bh used of a framebuffer's size, untinted
+        std::vector<uint8_t> rowReady;     // per row of the box
         long long lastUse = 0;
+        bool inUse = false;
     };
+    // The slots; a copy of a raster starts without them (they are its own buffers).
+    struct ResamplePool {
+        std::vector<std::unique_ptr<Resampled>> slots;
+        ResamplePool() = default;
+        ResamplePool(const ResamplePool&) {}
+        ResamplePool& operator=(const ResamplePool&) {
+            slots.clear();
+            return *this;
+        }
+    };
+    void ReserveResampleSlots();
     static bool SameResample(const Command& a, const Command& b);
     void AssignResampled();
     bool PixelBox(const RectF& rect, const DrawState& state, Command& c) const;
@@ -242,7 +258,7 @@ class Raster {
     std::vector<Command> m_Clipped;      // ClipPending's output, kept for its capacity
     bool m_ResampleOn = true;
     long long m_Flushes = 0;
-    std::vector<std::shared_ptr<Resampled>> m_Resampled;       // shared by copies of the raster
+    ResamplePool m_Resampled;
     std::vector<Command> m_ResampleSeen, m_ResampleSeenBefore; // candidates: kept once seen twice in a row
     bool m_Capturing = false;
     Capture m_Capture;
