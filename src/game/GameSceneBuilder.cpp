@@ -44,6 +44,7 @@
 #include "ui/ExtendedButton.h"
 #include "ui/ExtendedToggle.h"
 #include "ui/HUDController.h"
+#include "ui/PeekButton.h"
 #include "ui/StarsProgression.h"
 #include "utils/InAppReviewController.h"
 
@@ -82,6 +83,8 @@ constexpr Vec2 c_BrushesPos{300, c_BandY}; // from the bottom-left corner
 constexpr float c_BrushSpacing = 150, c_BrushSide = 128;
 constexpr Vec2 c_FinishButtonPos{-170, c_BandY}; // from the bottom-right corner
 constexpr float c_FinishButtonSide = 192;
+constexpr Vec2 c_PeekButtonPos{-125, c_InkY}; // from the top-right corner, beside the ink bar
+constexpr Vec2 c_PeekButtonSize{190, 100};
 // The end screen: the result lines and stars below the top edge, the buttons above the bottom edge.
 constexpr float c_PercentY = -140, c_PraiseY = -255, c_ResultStarsY = -400;
 constexpr float c_ResultStarSpacing = 170, c_ResultStarSide = 140;
@@ -374,6 +377,19 @@ void BuildFirstGameHints(GameObject* hudObject) {
     tutorial->m_Tutorial = hint;
 }
 
+// The peek's button lies with the drawing controls; its component, on the HUD, shows and hides it.
+void BuildPeek(GameObject* hudObject, GameObject* drawing, const Scene& s) {
+    ExtendedButton* button = AddButton(GameSceneBuilder::c_PeekButton, drawing, {1, 1}, c_PeekButtonPos,
+                                       c_PeekButtonSize, "ui_button_pink", false);
+    AddText(Fill("Label", controls::ControlContent(button)), "Peek", 44, c_White);
+    button->gameObject()->SetActive(false);
+    auto* peek = hudObject->AddComponent<PeekButton>();
+    peek->m_Button = button->gameObject();
+    peek->m_DrawableImage = s.canvas;
+    peek->m_Covers = s.covers;
+    button->onClick.AddPersistentListener(peek, &PeekButton::Peek, "Peek");
+}
+
 void BuildHud(Scene& s) {
     GameObject* hudObject = Fill("HUD", s.root);
     s.hud = hudObject->AddComponent<HUDController>();
@@ -405,6 +421,7 @@ void BuildHud(Scene& s) {
     hud.m_CompletionButtonGreen = s.finishGreen->gameObject();
 
     BuildFirstGameHints(hudObject);
+    BuildPeek(hudObject, drawing, s);
 
     hud.m_HideScreens = s.covers;
     hud.m_Background = s.background;
@@ -532,6 +549,7 @@ void GameSceneBuilder::Build() {
     controller->m_ControlImage = s.control;
     controller->m_ImageChecker = s.check;
     controller->m_HUD = s.hud;
+    if (auto* peek = s.hud->GetComponent<PeekButton>()) peek->m_Controller = controller;
     controller->m_OnboardingBrushSize = s.onboardingBrush;
     controller->m_AllLevelsData = AllLevelsData::Instance();
 

@@ -25,6 +25,7 @@ class GameSceneBuilder {
     static constexpr const char* c_CompletionButtonBlue = "CompletionButtonBlue";
     static constexpr const char* c_CompletionButtonGreen = "CompletionButtonGreen";
     static constexpr const char* c_HomeButton = "HomeButton";
+    static constexpr const char* c_PeekButton = "PeekButton";
     static constexpr const char* c_Drawing = "Drawing";
     static constexpr const char* c_BrushContent = "BrushContent";
     static constexpr const char* c_BrushTogglePrefix = "BrushToggle_"; // + 0, 1, 2: small, medium, large

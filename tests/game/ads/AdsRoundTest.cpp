@@ -13,6 +13,7 @@
 #include "ads/AdsStartup.h"
 #include "services/ads/StandInAds.h"
 #include "services/ads/StandInAdsOverlay.h"
+#include "ui/PeekButton.h"
 
 using namespace roundtest;
 
@@ -188,6 +189,127 @@ TEST_F(AdsRound, TheMenuShowsTheBannerAndTheGameSceneHidesIt) {
                                    (step.visible ? "Visible" : "Hidden")));
         EXPECT_TRUE(m_Log.Errors().empty()) << ::testing::PrintToString(m_Log.Errors());
     }
+}
+
+// ---------------------------------------------------------------------------------------------- the peek
+
+class AdsPeek : public AdsRound {
+  protected:
+    void SetUp() override {
+        AdsRound::SetUp();
+        PlayerData::SetGamesPlayed(3); // not the first round ever, whose drawing waits for the first stroke
+    }
+    static AdmobRewardedVideo* Video() { return AdmobController::Instance()->m_RewardedVideos[0].Get(); }
+    static PeekButton* Peek() { return engine::FindObjectOfType<PeekButton>(); }
+    static bool ButtonShown() { return Shown(GameSceneBuilder::c_PeekButton); }
+    static bool CanvasOn() { return engine::FindObjectOfType<DrawableImage>()->IsCanvasEnabled(); }
+    // The alpha of the cover on top (the one the memorising faded in).
+    static float CoverAlpha() {
+        return engine::GameObject::Find(GameSceneBuilder::c_CoverPrefix + std::string("0"))
+            ->FindChild("Pattern")
+            ->GetComponent<engine::Image>()
+            ->color()
+            .a;
+    }
+    // A round of a regular piece in its drawing phase with a rewarded video ready; the video takes `watch`
+    // seconds to earn its reward.
+    void ToPeekableDrawing(float watch = 1) {
+        ASSERT_NO_FATAL_FAILURE(BootRound());
+        ads::StandInAds::Instance().SetRewardedDuration(watch);
+        ASSERT_NO_FATAL_FAILURE(ToDrawing());
+        ASSERT_TRUE(RunUntil([] { return Video()->IsReady(); }, 3));
+        Frame();
+        ASSERT_TRUE(RunUntil(ButtonShown, 2)); // once the covers are down
+        ASSERT_FLOAT_EQ(CoverAlpha(), 1);
+    }
+};
+
+TEST_F(AdsPeek, TheButtonShowsOnlyWhileDrawingARegularRoundWithAVideoReady) {
+    struct Case {
+        const char* name;
+        bool onboarding;  // the round is in the onboarding
+        double fill;      // share of the ad loads that succeed
+        bool shownBefore; // during the memorising
+        bool shownDrawing;
+    };
+    const Case cases[] = {{"regular round, video ready", false, 1, false, true},
+                          {"onboarding round", true, 1, false, false},
+                          {"no video ready", false, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.onboarding) Catalogue({{"fish", 3, 2, 1}}, {.onboarding = {"fish"}});
+        ASSERT_NO_FATAL_FAILURE(BootRound());
+        ads::StandInAds::Instance().SetFillRate(c.fill);
+        RunFor(1);
+        EXPECT_EQ(ButtonShown(), c.shownBefore);
+        ASSERT_NO_FATAL_FAILURE(ToDrawing());
+        EXPECT_FALSE(ButtonShown()); // the covers are still falling
+        RunFor(2);
+        EXPECT_EQ(ButtonShown(), c.shownDrawing);
+        Controller()->EndGame();
+        Frame();
+        EXPECT_FALSE(ButtonShown()); // never once the round has ended
+    }
+}
+
+TEST_F(AdsPeek, AGrantedRewardLiftsTheCoversForAWhileWithTheCanvasOffAndOnlyOnce) {
+    ASSERT_NO_FATAL_FAILURE(ToPeekableDrawing());
+    Tap(GameSceneBuilder::c_PeekButton);
+    EXPECT_TRUE(ads::StandInAds::Instance().IsShowingFullScreen());
+    EXPECT_FALSE(CanvasOn());
+    EXPECT_FALSE(ButtonShown());
+    RunFor(1.25f); // watched to the end
+    Tap(c_Close);
+    ASSERT_TRUE(RunUntil([] { return Peek()->IsPeeking(); }, 1));
+    EXPECT_FALSE(CanvasOn()); // no strokes while the picture shows
+    RunFor(PeekButton::c_FadeTime + 0.1f);
+    EXPECT_FLOAT_EQ(CoverAlpha(), 0);
+    EXPECT_FALSE(CanvasOn());
+    RunFor(PeekButton::c_PeekTime);
+    EXPECT_LT(CoverAlpha(), 1);
+    ASSERT_TRUE(RunUntil([] { return !Peek()->IsPeeking(); }, 1));
+    EXPECT_FLOAT_EQ(CoverAlpha(), 1);
+    EXPECT_TRUE(CanvasOn());
+    // One peek a round, also once the next video is ready.
+    ASSERT_TRUE(RunUntil([] { return Video()->IsReady(); }, 3));
+    Frame();
+    EXPECT_FALSE(ButtonShown());
+    EXPECT_TRUE(Peek()->HasPeeked());
+    EXPECT_EQ(Video()->OnAdRewarded.Count(), 0); // nothing left listening
+}
+
+TEST_F(AdsPeek, AVideoClosedBeforeItsEndTurnsTheCanvasBackOnAtTheCloseAndTheButtonStays) {
+    ASSERT_NO_FATAL_FAILURE(ToPeekableDrawing(5));
+    Tap(GameSceneBuilder::c_PeekButton);
+    ASSERT_FALSE(CanvasOn());
+    RunFor(1);
+    Tap(c_Close);
+    EXPECT_TRUE(CanvasOn());
+    RunFor(1);
+    EXPECT_FALSE(Peek()->IsPeeking());
+    EXPECT_FLOAT_EQ(CoverAlpha(), 1);
+    EXPECT_FALSE(Peek()->HasPeeked());
+    ASSERT_TRUE(RunUntil([] { return Video()->IsReady(); }, 3));
+    Frame();
+    EXPECT_TRUE(ButtonShown());
+}
+
+TEST_F(AdsPeek, TheRewardListenerGoesWithTheGameScene) {
+    ASSERT_NO_FATAL_FAILURE(ToPeekableDrawing(5));
+    const int before = Video()->OnAdRewarded.Count();
+    Tap(GameSceneBuilder::c_PeekButton);
+    EXPECT_EQ(Video()->OnAdRewarded.Count(), before + 1);
+    Tap(c_Close); // closed early: the button stays and keeps its listener
+    EXPECT_EQ(Video()->OnAdRewarded.Count(), before + 1);
+    engine::SceneManager::LoadScene(MenuSceneBuilder::c_BuildIndex);
+    Frames(2);
+    ASSERT_EQ(engine::SceneManager::ActiveSceneIndex(), MenuSceneBuilder::c_BuildIndex);
+    EXPECT_EQ(Video()->OnAdRewarded.Count(), before);
+    EXPECT_EQ(Video()->OnAdClosed.Count(), 0);
+    // A reward granted after the scene has gone reaches nothing.
+    Video()->GiveReward();
 }
 
 TEST(AdsDemo, TheScriptEndsARoundWithAnInterstitialAndClosesIt) {
