@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "engine/FrontEnd.h"
@@ -11,8 +10,9 @@
 #include "engine/Store.h"
 #include "engine/World.h"
 #include "engine/platform/Letterbox.h"
-#include "engine/platform/PlatformAudio.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformAudio.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "services/haptics/LocalVibration.h"
 
@@ -48,9 +48,13 @@ int RunDesktop(const RunConfig& config) {
     // Pops are counted, not logged: a line for each would bury the game's own lines.
     services::Vibration::SetInstance(std::make_unique<services::LocalVibration>(false));
     const int sw = config.screenWidth, sh = config.screenHeight;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
-    std::vector<uint8_t> frame(size_t(sw) * size_t(sh) * 4, 0);
+    // The texture keeps the framebuffer's rows (bottom row first) and is flipped when drawn, so that a
+    // changed rectangle goes up straight from the framebuffer, with no copy of the frame.
+    auto makeTexture = [&] {
+        return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    };
+    SDL_Texture* texture = makeTexture();
+    bool uploadAll = true; // a new texture holds nothing yet
     FrontEndLoop loop;
     SDL_FingerID finger = 0;
     bool fingerDown = false, running = true;
@@ -75,6 +79,14 @@ int RunDesktop(const RunConfig& config) {
             switch (e.type) {
             case SDL_QUIT:
                 running = false;
+                break;
+            case SDL_RENDER_DEVICE_RESET: // textures are lost with the device
+                SDL_DestroyTexture(texture);
+                texture = makeTexture();
+                uploadAll = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                uploadAll = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
@@ -132,15 +144,24 @@ int RunDesktop(const RunConfig& config) {
             continue;
         }
         loop.Frame(seconds());
-        if (GetDrawFrame()) GetDrawFrame()(frame, sw, sh);
-        // The framebuffer is bottom row first; SDL wants the top row first.
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < sh; ++y)
-                std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch),
-                            frame.data() + size_t(sh - 1 - y) * size_t(sw) * 4, size_t(sw) * 4);
-            SDL_UnlockTexture(texture);
+        // Only what changed goes up; the window's own redraws (exposed, resized, restored) draw the whole
+        // texture, which holds every pixel of the last frame.
+        UiRenderer& ui = UiRenderer::Instance();
+        const std::vector<IntRect>& changed = ui.FrameForPresent(sw, sh);
+        const uint8_t* fb = ui.GetRaster().Pixels();
+        if (texture && ui.GetRaster().Width() == sw && ui.GetRaster().Height() == sh) {
+            const auto upload = [&](const IntRect& r) {
+                const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_UpdateTexture(texture, &rect, fb + (size_t(r.y0) * size_t(sw) + size_t(r.x0)) * 4,
+                                  sw * 4);
+            };
+            if (uploadAll) {
+                upload({0, 0, sw, sh});
+                uploadAll = false;
+            } else {
+                for (const IntRect& r : changed)
+                    upload(r);
+            }
         }
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -148,7 +169,7 @@ int RunDesktop(const RunConfig& config) {
         SDL_Rect dst{int(box.x), int(box.y), int(box.width), int(box.height)};
         SDL_SetRenderDrawColor(renderer, 20, 20, 28, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        SDL_RenderCopyEx(renderer, texture, nullptr, &dst, 0.0, nullptr, SDL_FLIP_VERTICAL);
         SDL_RenderPresent(renderer); // vsync paces the loop
     }
     StopDesktopAudio();

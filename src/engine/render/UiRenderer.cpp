@@ -137,6 +137,11 @@ void UiRenderer::DrawFrame(std::vector<uint8_t>& rgba, int width, int height) {
     if (bytes > 0) std::memcpy(rgba.data(), m_Raster.Pixels(), bytes);
 }
 
+const std::vector<IntRect>& UiRenderer::FrameForPresent(int width, int height) {
+    if (!m_FrameReady || m_Raster.Width() != width || m_Raster.Height() != height) Render(width, height);
+    return m_Damage;
+}
+
 void UiRenderer::Render(int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);

@@ -87,6 +87,10 @@ class UiRenderer {
     // last frame's render step when there is one of that size (see Install), else drawn now.
     void DrawFrame(std::vector<uint8_t>& rgba, int width, int height);
 
+    // For a front end that keeps what it showed last: the frame of this frame's render step (drawn now when
+    // there is none of that size) in GetRaster(), and the framebuffer rectangles that changed in it.
+    const std::vector<IntRect>& FrameForPresent(int width, int height);
+
     const Raster& GetRaster() const { return m_Raster; }
     Raster& GetRaster() { return m_Raster; }
     ColorF Background() const { return m_Background; }

@@ -161,5 +161,20 @@ TEST_F(DamagedRedraw, AFrameWithoutChangesDrawsNothingAndAStrokeRedrawsOnlyAroun
     EXPECT_LE(r.Area(), 10 * 10); // the texel's two pixels and the filter's reach, not the layer
 }
 
+TEST_F(DamagedRedraw, AFrontEndIsHandedTheFrameAndOnlyWhatChangedInIt) {
+    Image* box = ImageBox("box", 10, 10, 8, 8, c_White);
+    // No frame step drew (no render hook here): the front end's call draws, the first time all of it.
+    const std::vector<IntRect>& first = m_Renderer.FrameForPresent(c_W, c_H);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Area(), c_W * c_H);
+    EXPECT_TRUE(m_Renderer.FrameForPresent(c_W, c_H).empty()); // nothing changed: nothing to hand over
+
+    box->SetColor({1, 0, 0, 1});
+    const std::vector<IntRect> changed = m_Renderer.FrameForPresent(c_W, c_H);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].Area(), 8 * 8);
+    EXPECT_EQ(raster_test::At(m_Renderer.GetRaster(), 12, 12), (Rgba{255, 0, 0, 255}));
+}
+
 } // namespace
 } // namespace uirender_test
