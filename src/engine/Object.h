@@ -392,6 +392,11 @@ template <class T> T* Instantiate(const T* originalComponent, GameObject* parent
     return nullptr;
 }
 
+// Activates or deactivates the object a reference names, when it still exists.
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
 // Finds components anywhere in the loaded scenes (and among survivors), in creation order.
 template <class T> T* FindObjectOfType(bool includeInactive = false);
 template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false);

@@ -16,9 +16,6 @@
 #include "ui/LockedShake.h"
 
 namespace {
-void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
-    if (engine::GameObject* go = obj.Get()) go->SetActive(active);
-}
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->SetText(text);
 }

@@ -24,9 +24,6 @@ int UnlockedLevels() {
     return unlocked;
 }
 
-void SetActiveIfAlive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.Get()) o->SetActive(active);
-}
 } // namespace
 
 void EndScreen::Start() {
@@ -52,8 +49,8 @@ void EndScreen::OnDestroy() {
 void EndScreen::GameEnded() {
     for (auto& mask : m_InvertedMasks)
         if (engine::Mask* m = mask.Get()) m->gameObject()->SetActive(false);
-    SetActiveIfAlive(m_CheckImage, true);
-    SetActiveIfAlive(m_Calculating, true);
+    SetActive(m_CheckImage, true);
+    SetActive(m_Calculating, true);
     engine::Audio::Play(GameSounds::c_Reveal);
     m_StartCalculationTime = engine::Time::time();
 }
@@ -72,8 +69,8 @@ engine::Routine EndScreen::WaitMinimumTimeAndShowEndScreen() {
     // This round's stars, not the stored best.
     const int stars = config->GetStars(match);
 
-    SetActiveIfAlive(m_Calculating, false);
-    SetActiveIfAlive(m_ButtonsRoot, true);
+    SetActive(m_Calculating, false);
+    SetActive(m_ButtonsRoot, true);
     SetButtons();
     if (engine::Text* label = m_MatchPercentLabel.Get()) {
         label->gameObject()->SetActive(true);
@@ -100,27 +97,27 @@ engine::Routine EndScreen::WaitMinimumTimeAndShowEndScreen() {
 void EndScreen::SetButtons() {
     const GameController* controller = m_Controller.Get();
     if (controller && controller->IsLastOnboardingLevel()) {
-        SetActiveIfAlive(m_MenuButton, true);
-        SetActiveIfAlive(m_TryAgainButton, false);
-        SetActiveIfAlive(m_NextLevelButton, false);
+        SetActive(m_MenuButton, true);
+        SetActive(m_TryAgainButton, false);
+        SetActive(m_NextLevelButton, false);
     } else if (GameConfig::Instance()->HasFinishedOnboarding()) {
         const LevelData* level = controller ? controller->LevelData() : nullptr;
         const PieceData* piece = level ? level->GetPiece(PlayerData::SelectedLevelPiece()) : nullptr;
-        SetActiveIfAlive(m_MenuButton, true);
-        SetActiveIfAlive(m_TryAgainButton, true);
-        SetActiveIfAlive(m_NextLevelButton,
+        SetActive(m_MenuButton, true);
+        SetActive(m_TryAgainButton, true);
+        SetActive(m_NextLevelButton,
                          piece && piece->Stars() > 0 && level->HasMoreUnlockedAndUnplayedPieces());
     } else {
-        SetActiveIfAlive(m_MenuButton, false);
-        SetActiveIfAlive(m_TryAgainButton, false);
-        SetActiveIfAlive(m_NextLevelButton, true);
+        SetActive(m_MenuButton, false);
+        SetActive(m_TryAgainButton, false);
+        SetActive(m_NextLevelButton, true);
     }
 }
 
 engine::Routine EndScreen::ShowStars(int currentLevelStars) {
     co_await engine::WaitForSeconds(c_FirstStarDelay);
     for (int i = 0; i < currentLevelStars; ++i) {
-        if (i < int(m_Stars.size())) SetActiveIfAlive(m_Stars[size_t(i)], true);
+        if (i < int(m_Stars.size())) SetActive(m_Stars[size_t(i)], true);
         engine::Audio::Play(GameSounds::c_ResultStar[std::min(i, 2)]);
         co_await engine::WaitForSeconds(c_StarInterval);
     }

@@ -22,10 +22,6 @@ engine::CanvasGroup* GroupOf(const engine::Ref<engine::GameObject>& object) {
     return o ? o->GetComponent<engine::CanvasGroup>() : nullptr;
 }
 
-void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.Get()) o->SetActive(active);
-}
-
 // The blue button is either hidden (transparent, takes no touches) or revealed.
 void SetRevealed(engine::CanvasGroup& group, bool revealed) {
     group.interactable = revealed;
