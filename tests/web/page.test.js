@@ -9,11 +9,15 @@ let browser;
 before(async () => { browser = await h.launch(); });
 after(async () => { await browser?.close(); });
 
-// Backing store of the canvas for a CSS size: devicePixelRatio, capped so that the 9:16 game area is at
-// most 1920 pixels tall.
+// Backing store of the canvas for a CSS size: devicePixelRatio, capped so that the game area is at most
+// 1080 pixels wide. The game area takes the page's portrait aspect from 9:16 to 9:21.
+function gameHeight(cssW, cssH) {
+  return Math.min(2520, Math.max(1920, Math.round((1080 * cssH) / cssW)));
+}
 function expectedBacking(cssW, cssH, dpr) {
-  const areaH = Math.min(cssH, (cssW * 16) / 9);
-  const s = Math.min(dpr, 1920 / areaH);
+  const refH = gameHeight(cssW, cssH);
+  const areaH = Math.min(cssH, (cssW * refH) / 1080);
+  const s = Math.min(dpr, refH / areaH);
   return { width: Math.round(cssW * s), height: Math.round(cssH * s) };
 }
 
@@ -39,7 +43,17 @@ test("the page loads without console errors and the canvas fills the viewport, s
     let s = await canvasSize(page);
     assert.deepEqual([s.left, s.top, s.cssW, s.cssH], [0, 0, s.innerW, s.innerH], `${c.name}: fills the viewport`);
     assert.deepEqual({ width: s.width, height: s.height }, expectedBacking(s.cssW, s.cssH, s.dpr), c.name);
-    if (c.name === "phone") await h.screenshot(page, "10-canvas-phone");
+    if (c.name === "phone") {
+      await h.screenshot(page, "10-canvas-phone");
+      // A 19.5:9 phone is filled: no bars above or below the game.
+      const edges = await page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const ctx = c.getContext("2d");
+        return [ctx.getImageData(c.width >> 1, 1, 1, 1).data, ctx.getImageData(c.width >> 1, c.height - 2, 1, 1).data]
+          .map((d) => [d[0], d[1], d[2]]);
+      });
+      for (const e of edges) assert.notDeepEqual(e, [20, 20, 28], "no letterbox bar at the top or the bottom");
+    }
     if (c.rotateTo) {
       await page.setViewportSize(c.rotateTo);
       const want = expectedBacking(c.rotateTo.width, c.rotateTo.height, s.dpr);
@@ -55,6 +69,30 @@ test("the page loads without console errors and the canvas fills the viewport, s
     h.assertNoErrors(log);
     await context.close();
   }
+});
+
+test("a phone held sideways is asked to turn upright; a desktop window is not", async () => {
+  const rotateShown = (page) =>
+    page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display !== "none");
+  const { context, page, log } = await h.phonePage(browser);
+  await h.open(page);
+  assert.equal(await rotateShown(page), false, "upright: the game");
+  await page.setViewportSize({ width: 844, height: 390 });
+  await h.until("the request to turn upright", () => rotateShown(page), 5000);
+  assert.equal(await page.evaluate(() => document.getElementById("rotate").innerText.trim()),
+    "Turn your phone upright to play");
+  await h.screenshot(page, "12-turn-upright");
+  await page.setViewportSize({ width: 390, height: 844 });
+  await h.until("the game again", async () => !(await rotateShown(page)), 5000);
+  h.assertNoErrors(log);
+  await context.close();
+
+  const desk = await h.phonePage(browser, { device: { viewport: { width: 800, height: 600 }, deviceScaleFactor: 1,
+    isMobile: false, hasTouch: false } });
+  await h.open(desk.page);
+  assert.equal(await rotateShown(desk.page), false, "a landscape window with a mouse plays");
+  h.assertNoErrors(desk.log);
+  await desk.context.close();
 });
 
 test("the loading screen shows the download's progress", async () => {

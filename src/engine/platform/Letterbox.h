@@ -22,6 +22,17 @@ struct Letterbox {
         return b;
     }
 
+    // The screen height for a window `screenW` wide in screen pixels: the window's own portrait aspect, kept
+    // between minH and maxH, so that a tall phone is filled rather than letterboxed; minH for a landscape or
+    // empty window.
+    static int PortraitHeight(float windowW, float windowH, int screenW, int minH, int maxH) {
+        if (!(windowW > 0) || !(windowH > 0)) return minH;
+        const float h = float(screenW) * windowH / windowW;
+        if (!(h > float(minH))) return minH;
+        if (h >= float(maxH)) return maxH;
+        return int(h + 0.5f) < minH ? minH : int(h + 0.5f);
+    }
+
     // Window pixel -> screen pixel; returns false outside the game area (the position is clamped to it).
     bool ToScreen(float wx, float wy, float& sx, float& sy) const {
         bool inside = wx >= x && wx < x + width && wy >= y && wy < y + height;

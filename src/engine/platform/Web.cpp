@@ -2,7 +2,8 @@
 // (emscripten's main loop on requestAnimationFrame); there are no threads.
 //
 // - The canvas fills the page; its backing store is its CSS size times devicePixelRatio, capped so that the
-//   9:16 game area is at most c_MaxGameHeight pixels tall (a frame stays fast). The game renders at the
+//   game area is at most 1080 pixels wide (a frame stays fast). The game area takes the page's portrait
+//   aspect from 9:16 to 9:21 (tall phones are filled) and is letterboxed beyond. The game renders at the
 //   game area's size in backing pixels and the frame is put into the canvas 1:1, so it is sharp.
 // - The page's pointer glue (web/shell.js) hands over the primary pointer's presses, moves and releases in
 //   CSS pixels of the canvas; here they become screen pixels (origin bottom-left) through the letterbox.
@@ -78,6 +79,8 @@ constexpr const char* c_Canvas = "#canvas";
 // The content's reference height: a taller game area would cost more per frame and show nothing sharper.
 constexpr double c_MaxGameHeight = 1920;
 constexpr int c_ReferenceWidth = 1080, c_ReferenceHeight = 1920;
+// Tall phones are filled up to 9:21; the game keeps to the width and grows in height.
+constexpr int c_TallestHeight = 2520;
 constexpr uint8_t c_BarColour[3] = {20, 20, 28}; // the letterbox bars, as on the desktop
 
 struct WebState {
@@ -104,16 +107,18 @@ bool UpdateCanvasSize() {
     g.cssHeight = cssH;
     g.dpr = dpr;
     if (cssW < 1 || cssH < 1) cssW = cssH = 1; // a hidden or collapsed page: keep going at a tiny size
-    const Letterbox cssBox = Letterbox::Fit(float(cssW), float(cssH), c_ReferenceWidth, c_ReferenceHeight);
-    g.scale = std::min(dpr > 0 ? dpr : 1.0, c_MaxGameHeight / std::max(1.0, double(cssBox.height)));
+    const int refH = Letterbox::PortraitHeight(float(cssW), float(cssH), c_ReferenceWidth, c_ReferenceHeight,
+                                               c_TallestHeight);
+    const Letterbox cssBox = Letterbox::Fit(float(cssW), float(cssH), c_ReferenceWidth, refH);
+    const double maxHeight = c_MaxGameHeight * refH / c_ReferenceHeight; // the same 1080 pixels across
+    g.scale = std::min(dpr > 0 ? dpr : 1.0, maxHeight / std::max(1.0, double(cssBox.height)));
     g.backingWidth = std::max(1, int(std::lround(cssW * g.scale)));
     g.backingHeight = std::max(1, int(std::lround(cssH * g.scale)));
     emscripten_set_canvas_element_size(c_Canvas, g.backingWidth, g.backingHeight);
     memodraw_fill_canvas(c_BarColour[0], c_BarColour[1], c_BarColour[2]);
 
     // The game's screen is the game area in backing pixels.
-    Letterbox area =
-        Letterbox::Fit(float(g.backingWidth), float(g.backingHeight), c_ReferenceWidth, c_ReferenceHeight);
+    Letterbox area = Letterbox::Fit(float(g.backingWidth), float(g.backingHeight), c_ReferenceWidth, refH);
     const int sw = std::max(16, int(area.width)), sh = std::max(16, int(area.height));
     g.box = Letterbox::Fit(float(g.backingWidth), float(g.backingHeight), sw, sh);
     g.box.width = float(sw); // exactly the screen, so that a frame lands 1:1

@@ -60,3 +60,24 @@ TEST(Letterbox, MapsWindowPixelsToScreenPixelsWithTheOriginAtTheBottomLeft) {
         EXPECT_FLOAT_EQ(sy, c.sy);
     }
 }
+
+TEST(Letterbox, APortraitWindowFrom9By16To9By21GetsItsOwnAspect) {
+    struct Case {
+        float windowW, windowH;
+        int height;
+    };
+    const Case cases[] = {
+        {1080, 1920, 1920}, // 9:16 as before
+        {390, 844, 2337},   // a 19.5:9 phone
+        {360, 840, 2520},   // 9:21
+        {360, 900, 2520},   // taller still: 9:21 with bars above and below
+        {540, 900, 1920},   // wider than 9:16: 9:16 with bars at the sides
+        {844, 390, 1920},   // landscape
+        {0, 844, 1920},     // a collapsed page
+        {390, 0, 1920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + " x " + std::to_string(c.windowH));
+        EXPECT_EQ(Letterbox::PortraitHeight(c.windowW, c.windowH, 1080, 1920, 2520), c.height);
+    }
+}
