@@ -54,7 +54,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <ostream>
+#include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -647,6 +649,12 @@ void Store::OpenInMemory() {
 namespace {
 
 void RunWriter(StoreBackend* backend, StoreWriter* w) {
+#if defined(__linux__)
+    // Woken at a frame's end, the writer must not take the game's core: a batch thread never preempts
+    // the thread that woke it (same priority otherwise, so it never sits on the lock for long).
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
     std::unique_lock<std::mutex> lock(w->mutex);
     for (;;) {
         w->wake.wait(lock, [w] { return w->stop || w->requested != w->finished; });
