@@ -7,13 +7,16 @@
 // the next such line. Only the assets folders and plain names are written; anything else is skipped.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -56,16 +59,26 @@ inline void StopWorld() {
     engine::EventSystem::Reset();
 }
 
-// A fresh folder for this process, in memory when /dev/shm is there; removed at a normal exit.
+// A fresh folder for this process, in memory when /dev/shm is there; removed at a normal exit. Folders of
+// processes that are gone (a crash, libFuzzer's fork mode) are swept away when the next one starts.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
+        namespace fs = std::filesystem;
         std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
-        std::string tmpl = (base / "memodraw-fuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
+        fs::path base = "/dev/shm";
+        if (!fs::is_directory(base, ec)) base = fs::temp_directory_path(ec);
+        const std::string prefix = "memodraw-fuzz-";
+        for (const auto& entry : fs::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+        }
+        fs::path mine = base / (prefix + std::to_string(::getpid()));
+        fs::remove_all(mine, ec);
+        if (!fs::create_directories(mine, ec)) std::abort();
         std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
-        return std::filesystem::path(tmpl);
+        return mine;
     }();
     return dir;
 }
