@@ -74,7 +74,8 @@ bool ReadFour(const nlohmann::json& meta, const char* key, float (&out)[4]) {
     return true;
 }
 
-// How many levels of "children" a template nests, counted without recursion and no further than the limit.
+// How many levels of objects a template makes (its "children", and its particle systems' child systems),
+// counted without recursion and no further than the limit.
 int TemplateDepth(const nlohmann::json& desc, int limit) {
     std::vector<std::pair<const nlohmann::json*, int>> todo{{&desc, 1}};
     int deepest = 0;
@@ -84,20 +85,30 @@ int TemplateDepth(const nlohmann::json& desc, int limit) {
         deepest = std::max(deepest, depth);
         if (deepest > limit) break;
         auto it = node->find("children");
-        if (it == node->end() || !it->is_array()) continue;
-        for (auto& child : *it)
-            if (child.is_object()) todo.emplace_back(&child, depth + 1);
+        if (it != node->end() && it->is_array())
+            for (auto& child : *it)
+                if (child.is_object()) todo.emplace_back(&child, depth + 1);
+        // A particle system's child systems become child objects of its node, nested as deep as they are.
+        auto components = node->find("components");
+        if (components != node->end() && components->is_array())
+            for (auto& c : *components)
+                if (c.is_object() && c.value("type", nlohmann::json()) == "ParticleSystem")
+                    todo.emplace_back(&c, depth);
     }
     return deepest;
 }
 
+// Building, copying the description and every later walk of the tree recurse, so a template nested without
+// end is refused whole (one error line).
+bool TooDeep(const std::string& name, const nlohmann::json& desc) {
+    if (TemplateDepth(desc, Resources::c_MaxTemplateDepth) <= Resources::c_MaxTemplateDepth) return false;
+    Log::Error("Resources: template " + name + " is nested more than " +
+               std::to_string(Resources::c_MaxTemplateDepth) + " levels deep");
+    return true;
+}
+
 std::shared_ptr<GameObject> BuildTemplateFromJson(const std::string& name, const nlohmann::json& desc) {
-    // Building and every later walk of the tree recurse, so a template nested without end is refused whole.
-    if (TemplateDepth(desc, Resources::c_MaxTemplateDepth) > Resources::c_MaxTemplateDepth) {
-        Log::Error("Resources: template " + name + " is nested more than " +
-                   std::to_string(Resources::c_MaxTemplateDepth) + " levels deep");
-        return nullptr;
-    }
+    if (TooDeep(name, desc)) return nullptr;
     EnsureBuiltins();
     auto root = GameObject::CreateTemplate(NodeName(desc, name));
     ComponentFactory::BuildNode(*root, desc);
@@ -224,11 +235,12 @@ GameObject* Resources::LoadParticles(const std::string& name) {
         Log::Error("Resources: not a particle template: " + PathOf("particles", name, ".json").string());
         return nullptr;
     }
-    // A particle file describes the system itself; wrap it as a node with one ParticleSystem component.
+    // A particle file describes the system itself; wrap it as a node with one ParticleSystem component (its
+    // child systems nest as a template's children do, so the depth is checked before the copy).
+    if (TooDeep(name, *j)) return nullptr;
     nlohmann::json node = {{"name", name}, {"components", nlohmann::json::array()}};
-    nlohmann::json ps = *j;
-    ps["type"] = "ParticleSystem";
-    node["components"].push_back(ps);
+    node["components"].push_back(*j);
+    node["components"][0]["type"] = "ParticleSystem";
     auto root = BuildTemplateFromJson(name, node);
     c.particles[name] = root;
     return root.get();

@@ -186,34 +186,62 @@ TEST_F(ResourceFiles, AnImageThatIsThereButUnusableIsOneErrorNamingTheFile) {
 }
 
 TEST_F(ResourceFiles, ATemplateNestedPastTheLimitIsRefusedWhole) {
-    // "depth" levels of nodes, each the only child of the one above.
-    auto nested = [](int depth) {
+    // "depth" levels of objects, each the only child of the one above: nodes of a template, or the child
+    // systems of a particle system (each becomes a child object of its parent's).
+    auto nested = [](int depth, const std::string& level, const std::string& leaf) {
         std::string text;
         for (int i = 1; i < depth; ++i)
-            text += R"({"name": "n", "children": [)";
-        text += R"({"name": "leaf"})";
+            text += level;
+        text += leaf;
         for (int i = 1; i < depth; ++i)
             text += "]}";
         return text;
     };
+    auto nodes = [&](int depth) {
+        return nested(depth, R"({"name": "n", "children": [)", R"({"name": "leaf"})");
+    };
+    auto systems = [&](int depth) { return nested(depth, R"({"rate": 1, "children": [)", R"({"rate": 1})"); };
+    struct Case {
+        const char* what;
+        std::function<GameObject*(const std::string& name, int depth)> load;
+    };
+    const Case cases[] = {
+        {"a template's children",
+         [&](const std::string& name, int depth) {
+             Write(Assets() / "templates" / (name + ".json"), nodes(depth));
+             return Resources::LoadTemplate(name);
+         }},
+        {"a particle file's child systems",
+         [&](const std::string& name, int depth) {
+             Write(Assets() / "particles" / (name + ".json"), systems(depth));
+             return Resources::LoadParticles(name);
+         }},
+        {"the child systems of a template's particle system", [&](const std::string& name, int depth) {
+             const std::string system = systems(depth);
+             Write(Assets() / "templates" / (name + ".json"), R"({"name": "t", "components": [)" +
+                                                                  system.substr(0, system.size() - 1) +
+                                                                  R"(, "type": "ParticleSystem"}]})");
+             return Resources::LoadTemplate(name);
+         }}};
     const int limit = Resources::c_MaxTemplateDepth;
-    for (int depth : {limit, limit + 1, 20000}) {
-        SCOPED_TRACE(depth);
-        const std::string name = "Deep" + std::to_string(depth);
-        Write(Assets() / "templates" / (name + ".json"), nested(depth));
-        LogCapture log;
-        GameObject* tpl = Resources::LoadTemplate(name);
-        if (depth <= limit) {
-            ASSERT_NE(tpl, nullptr);
-            int levels = 1;
-            for (GameObject* o = tpl; o->ChildCount() > 0; o = o->Children()[0].get())
-                ++levels;
-            EXPECT_EQ(levels, depth);
-            EXPECT_TRUE(log.Errors().empty());
-        } else {
-            EXPECT_EQ(tpl, nullptr);
-            ASSERT_EQ(log.Errors().size(), 1u);
-            EXPECT_NE(log.Errors()[0].find(name), std::string::npos) << log.Errors()[0];
+    for (const Case& c : cases)
+        for (int depth : {limit, limit + 1, 20000}) {
+            SCOPED_TRACE(std::string(c.what) + ", depth " + std::to_string(depth));
+            const std::string name = "Deep" + std::to_string(depth);
+            Resources::Clear();
+            LogCapture log;
+            GameObject* tpl = c.load(name, depth);
+            if (depth <= limit) {
+                ASSERT_NE(tpl, nullptr);
+                int levels = 1;
+                for (GameObject* o = tpl; o->ChildCount() > 0; o = o->Children()[0].get())
+                    ++levels;
+                EXPECT_EQ(levels, depth);
+                EXPECT_TRUE(log.Errors().empty());
+            } else {
+                EXPECT_EQ(tpl, nullptr);
+                ASSERT_EQ(log.Errors().size(), 1u);
+                EXPECT_NE(log.Errors()[0].find(name), std::string::npos) << log.Errors()[0];
+            }
         }
-    }
 }
