@@ -33,12 +33,13 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformAudio.h"
 #include "engine/platform/Web.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 
 // clang-format off
-EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y), {
-    // rgba: w x h pixels, top row first, put at (x, y) of the canvas.
+EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y, int dx, int dy, int dw, int dh), {
+    // rgba: w x h pixels, top row first, at (x, y) of the canvas; only its rectangle (dx, dy, dw, dh) goes.
     var canvas = Module["canvas"];
     var state = Module["memodrawPresent"] || (Module["memodrawPresent"] = {});
     if (!state.ctx || state.canvas !== canvas) {
@@ -52,7 +53,7 @@ EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y),
         state.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
         state.ptr = rgba;
     }
-    state.ctx.putImageData(state.image, x, y);
+    state.ctx.putImageData(state.image, x, y, dx, dy, dw, dh);
 });
 
 EM_JS(void, memodraw_fill_canvas, (int r, int g, int b), {
@@ -92,8 +93,8 @@ struct WebState {
 
     FrontEndLoop loop; // the pointer as the page reported it, the clock, the pause
 
-    std::vector<uint8_t> frame;   // bottom row first, as the renderer draws
-    std::vector<uint8_t> flipped; // top row first, as the canvas wants
+    std::vector<uint8_t> flipped; // the last frame top row first, as the canvas wants
+    bool presentAll = true;       // the canvas was cleared (resized): hand over the whole frame
     long long frames = 0;
 } g;
 
@@ -116,6 +117,7 @@ bool UpdateCanvasSize() {
     g.backingHeight = std::max(1, int(std::lround(cssH * g.scale)));
     emscripten_set_canvas_element_size(c_Canvas, g.backingWidth, g.backingHeight);
     memodraw_fill_canvas(c_BarColour[0], c_BarColour[1], c_BarColour[2]);
+    g.presentAll = true;
 
     // The game's screen is the game area in backing pixels.
     Letterbox area = Letterbox::Fit(float(g.backingWidth), float(g.backingHeight), c_ReferenceWidth, refH);
@@ -151,15 +153,33 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
     return EM_FALSE;
 }
 
+// Hands the browser only what changed since the last frame, nothing when nothing did.
 void Present() {
     const int sw = Screen::width(), sh = Screen::height();
+    UiRenderer& ui = UiRenderer::Instance();
+    const std::vector<IntRect>& changed = ui.FrameForPresent(sw, sh);
+    const Raster& fb = ui.GetRaster();
+    if (sw <= 0 || sh <= 0 || fb.Width() != sw || fb.Height() != sh) return;
     const size_t row = size_t(sw) * 4, bytes = row * size_t(sh);
-    if (g.frame.size() != bytes) g.frame.assign(bytes, 0);
-    if (const platform::DrawFrame& draw = platform::GetDrawFrame()) draw(g.frame, sw, sh);
-    if (g.flipped.size() != bytes) g.flipped.assign(bytes, 0);
-    for (int y = 0; y < sh; ++y)
-        std::memcpy(g.flipped.data() + size_t(y) * row, g.frame.data() + size_t(sh - 1 - y) * row, row);
-    memodraw_present(g.flipped.data(), sw, sh, int(g.box.x), int(g.box.y));
+    if (g.flipped.size() != bytes) {
+        g.flipped.assign(bytes, 0);
+        g.presentAll = true;
+    }
+    const auto put = [&](const IntRect& d) {
+        const size_t x = size_t(d.x0) * 4, n = size_t(d.x1 - d.x0) * 4;
+        for (int y = d.y0; y < d.y1; ++y)
+            std::memcpy(g.flipped.data() + size_t(sh - 1 - y) * row + x, fb.Pixels() + size_t(y) * row + x,
+                        n);
+        memodraw_present(g.flipped.data(), sw, sh, int(g.box.x), int(g.box.y), d.x0, sh - d.y1, d.x1 - d.x0,
+                         d.y1 - d.y0);
+    };
+    if (g.presentAll) {
+        put({0, 0, sw, sh});
+        g.presentAll = false;
+        return;
+    }
+    for (const IntRect& d : changed)
+        put(d);
 }
 
 void Frame() {
