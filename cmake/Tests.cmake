@@ -33,6 +33,7 @@ set_source_files_properties(
   tests/engine/render/UiRendererTextTest.cpp
   tests/game/round/RoundDemoTest.cpp
   tests/game/ui/ExtendedToggleTest.cpp
+  tests/services/ads/AdsStandInTest.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 option(MEMODRAW_THREAD_TESTS "Also build thread_tests (the tests that use threads, for ThreadSanitizer)" OFF)

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native suite (g++, warnings as errors), then the web version's tests in
-# headless chromium. Each pass builds only what it needs.
+# Builds and runs every test, each pass building only what it needs:
+#   1. the native suite (g++, warnings as errors), everything built;
+#   2. the native suite and the shipped scripts again under AddressSanitizer + UndefinedBehaviorSanitizer
+#      (clang, warnings as errors, halting on the first error): only the test programs, the runner and the
+#      content tool;
+#   3. the tests that use threads (the store, the ads stand-in's worker thread) under ThreadSanitizer;
+#   4. the fuzz targets, about 30 s each (scripts/fuzz.sh);
+#   5. the web version in headless chromium (scripts/web-test.sh).
 #   bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +16,35 @@ step() { echo; echo "== $* ($(date -u +%H:%M:%S))"; }
 step "native build and tests (g++, warnings as errors)"
 bash scripts/build.sh --preset ci
 ctest --preset ci -j"$J"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer: the native suite"
+bash scripts/build.sh --preset asan
+ctest --preset asan -j"$J"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer: the shipped scripts"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+runner=$PWD/build-asan/memodraw
+play() { # name, runner options...
+    local name=$1 dir
+    shift
+    dir=$(mktemp -d)
+    if ! (cd "$dir" && "$runner" --headless --data-dir "$dir/data" "$@" >"$dir/log" 2>&1); then
+        cat "$dir/log"
+        echo "$name failed under the sanitizers"
+        exit 1
+    fi
+    echo "$name: ok"
+    rm -rf "$dir"
+}
+play full-play --script "$PWD/scripts/full-play.jsonl"
+play round-demo --scene 1 --level 1 --seed 1 --script "$PWD/scripts/round-demo.jsonl"
+play ads-demo --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script "$PWD/scripts/ads-demo.jsonl"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+step "ThreadSanitizer: the tests that use threads"
+bash scripts/build.sh --preset tsan
+ctest --preset tsan -j"$J"
 
 if [ -f scripts/fuzz.sh ]; then
     step "fuzz targets"

@@ -23,7 +23,7 @@ cmake -S . -B build-web-bench "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DME
     { cat build-web/bench-native-build.log; exit 1; }
 cmake --build build-web-bench --target bench_render -j"$(nproc)" >>build-web/bench-native-build.log 2>&1 ||
     { tail -30 build-web/bench-native-build.log; exit 1; }
-emcmake cmake -S web -B build-web/wasm "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release >build-web/bench-configure.log 2>&1 ||
+cmake --preset web "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release >build-web/bench-configure.log 2>&1 ||
     { cat build-web/bench-configure.log; exit 1; }
 cmake --build build-web/wasm --target bench_render_simd bench_render_plain -j"$(nproc)" \
     >build-web/bench-build.log 2>&1 || { tail -30 build-web/bench-build.log; exit 1; }

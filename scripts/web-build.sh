@@ -2,7 +2,7 @@
 # Builds the web version into build-web/site/ (serve it with scripts/web-serve.sh).
 #
 # Two programs from the same C++ core with Debian's emscripten: one with wasm SIMD, one without for
-# browsers that lack it (the page picks one when it loads; see web/CMakeLists.txt). The content is packed
+# browsers that lack it (the page picks one when it loads; see cmake/Web.cmake). The content is packed
 # once into memodraw.data, which the page preloads into the program's virtual file system. Ends with the
 # page's download size.
 #
@@ -33,7 +33,12 @@ GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
 mkdir -p "$SITE/icons"
-emcmake cmake -S web -B "$OUT/wasm" "${GEN[@]}" -DCMAKE_BUILD_TYPE=$BUILD_TYPE >"$OUT/configure.log" 2>&1 ||
+# A build folder configured from elsewhere (the former web/CMakeLists.txt) is made afresh.
+if [ -f "$OUT/wasm/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$ROOT" "$OUT/wasm/CMakeCache.txt"; then
+    rm -rf "$OUT/wasm"
+fi
+# The web preset: the one build description (CMakeLists.txt, cmake/Web.cmake) with emscripten's toolchain.
+cmake --preset web "${GEN[@]}" -DCMAKE_BUILD_TYPE=$BUILD_TYPE >"$OUT/configure.log" 2>&1 ||
     { cat "$OUT/configure.log"; exit 1; }
 echo "Compiling (with and without wasm SIMD)"
 cmake --build "$OUT/wasm" --target memodraw memodraw-nosimd -j"$(nproc)" >"$OUT/build.log" 2>&1 ||

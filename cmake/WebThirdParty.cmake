@@ -1,0 +1,18 @@
+# The web build's header-only libraries: links to just the headers the code uses, in an include folder of
+# their own (never the host's /usr/include, whose C library headers clash with emscripten's).
+set(WEB_INCLUDE "${CMAKE_BINARY_DIR}/third-party")
+file(MAKE_DIRECTORY "${WEB_INCLUDE}")
+foreach(h stb_image.h stb_image_write.h stb_truetype.h)
+  if(NOT EXISTS "/usr/include/stb/${h}")
+    message(FATAL_ERROR "/usr/include/stb/${h} is missing: apt-get install libstb-dev")
+  endif()
+  file(CREATE_LINK "/usr/include/stb/${h}" "${WEB_INCLUDE}/${h}" SYMBOLIC)
+endforeach()
+if(NOT EXISTS "/usr/include/nlohmann/json.hpp")
+  message(FATAL_ERROR "/usr/include/nlohmann is missing: apt-get install nlohmann-json3-dev")
+endif()
+file(CREATE_LINK "/usr/include/nlohmann" "${WEB_INCLUDE}/nlohmann" SYMBOLIC)
+add_library(web_third_party INTERFACE)
+target_include_directories(web_third_party SYSTEM INTERFACE ${WEB_INCLUDE})
+add_library(nlohmann_json::nlohmann_json ALIAS web_third_party)
+add_library(stb_headers ALIAS web_third_party)
