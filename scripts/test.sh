@@ -25,21 +25,23 @@ step "AddressSanitizer + UndefinedBehaviorSanitizer: the shipped scripts"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 runner=$PWD/build-asan/memodraw
-play() { # name, runner options...
-    local name=$1 dir
-    shift
-    dir=$(mktemp -d)
-    if ! (cd "$dir" && "$runner" --headless --data-dir "$dir/data" "$@" >"$dir/log" 2>&1); then
-        cat "$dir/log"
+work=$(mktemp -d)
+play() { # name, data folder, runner options...
+    local name=$1 data=$2
+    shift 2
+    mkdir -p "$work/$name"
+    if ! (cd "$work/$name" && "$runner" --headless --data-dir "$data" "$@" >log 2>&1); then
+        cat "$work/$name/log"
         echo "$name failed under the sanitizers"
         exit 1
     fi
     echo "$name: ok"
-    rm -rf "$dir"
 }
-play full-play --script "$PWD/scripts/full-play.jsonl"
-play round-demo --scene 1 --level 1 --seed 1 --script "$PWD/scripts/round-demo.jsonl"
-play ads-demo --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script "$PWD/scripts/ads-demo.jsonl"
+play round-demo "$work/fresh" --scene 1 --level 1 --seed 1 --script "$PWD/scripts/round-demo.jsonl"
+# The ads demo plays a regular piece: after the onboarding that the full play goes through.
+play full-play "$work/played" --script "$PWD/scripts/full-play.jsonl"
+play ads-demo "$work/played" --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script "$PWD/scripts/ads-demo.jsonl"
+rm -rf "$work"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 step "ThreadSanitizer: the tests that use threads"
