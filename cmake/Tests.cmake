@@ -34,6 +34,7 @@ set_source_files_properties(
   tests/game/round/RoundDemoTest.cpp
   tests/game/ui/ExtendedToggleTest.cpp
   tests/services/ads/AdsStandInTest.cpp
+  tests/engine/render/ResampleCacheTest.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 option(MEMODRAW_THREAD_TESTS "Also build thread_tests (the tests that use threads, for ThreadSanitizer)" OFF)
