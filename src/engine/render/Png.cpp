@@ -175,9 +175,9 @@ bool DecodePng(const uint8_t* data, size_t size, int& w, int& h, std::vector<uin
         pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
     }
     if (pixels == nullptr || width != headerW || height != headerH) {
-        if (why)
-            *why =
-                std::string("cannot be decoded (") + (pixels ? "size differs" : stbi_failure_reason()) + ")";
+        // stb leaves no reason for some failures.
+        const char* reason = pixels ? "size differs" : stbi_failure_reason();
+        if (why) *why = std::string("cannot be decoded (") + (reason ? reason : "no reason given") + ")";
         stbi_image_free(pixels);
         return false;
     }
