@@ -4,10 +4,10 @@
 #   2. the native suite and the shipped scripts again under AddressSanitizer + UndefinedBehaviorSanitizer
 #      (clang, warnings as errors, halting on the first error): only the test programs, the runner and the
 #      content tool;
-#   3. the fuzz targets, about 30 s each (scripts/fuzz.sh);
-#   4. the web version in headless chromium (scripts/web-test.sh).
-# The ThreadSanitizer pass (cmake --preset tsan; cmake --build --preset tsan; ctest --preset tsan) joins
-# once the store's kill test is clean under it.
+#   3. the tests that use threads (the store's writer, the ads stand-in's worker thread) under
+#      ThreadSanitizer (clang): only thread_tests;
+#   4. the fuzz targets, about 30 s each (scripts/fuzz.sh);
+#   5. the web version in headless chromium (scripts/web-test.sh).
 #   bash scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +44,10 @@ play full-play "$work/played" --script "$PWD/scripts/full-play.jsonl"
 play ads-demo "$work/played" --scene 1 --level 3 --clock 2026-01-01T12:00:00 --script "$PWD/scripts/ads-demo.jsonl"
 rm -rf "$work"
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+step "ThreadSanitizer: the tests that use threads"
+bash scripts/build.sh --preset tsan
+ctest --preset tsan -j"$J"
 
 if [ -f scripts/fuzz.sh ]; then
     step "fuzz targets"

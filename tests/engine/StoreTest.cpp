@@ -288,8 +288,11 @@ class KillingFileLayer : public engine::PosixFileLayer {
     explicit KillingFileLayer(int n) : m_Left(n) {}
     int OpenWrite(const fs::path& path) override { return Step(), PosixFileLayer::OpenWrite(path); }
     bool Write(int handle, std::string_view data) override {
-        if (m_Left == 1) PosixFileLayer::Write(handle, data.substr(0, data.size() / 2));
-        return Step(), PosixFileLayer::Write(handle, data);
+        if (Dies()) {
+            PosixFileLayer::Write(handle, data.substr(0, data.size() / 2));
+            ::raise(SIGKILL);
+        }
+        return PosixFileLayer::Write(handle, data);
     }
     bool Flush(int handle) override { return Step(), PosixFileLayer::Flush(handle); }
     bool CloseFile(int handle) override { return Step(), PosixFileLayer::CloseFile(handle); }
@@ -301,8 +304,12 @@ class KillingFileLayer : public engine::PosixFileLayer {
 
   private:
     void Step() {
-        if (--m_Left == 0) ::raise(SIGKILL);
+        if (Dies()) ::raise(SIGKILL);
     }
+    // Exactly one file operation, on whichever thread, is the one the process dies in: a check and a
+    // decrement apart would let the other thread see the count pass and write a whole record after a torn
+    // one, which no real kill can do.
+    bool Dies() { return m_Left.fetch_sub(1) == 1; }
     // Counted by the game's thread (journal appends) and the store's writer thread (rewrites) alike.
     std::atomic<int> m_Left;
 };
