@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "RunCommand.h"
+
 namespace {
 
 // Sanitizer builds render several times slower: they compare every other frame.
@@ -22,17 +24,6 @@ constexpr int c_CheckEvery = 1;
 #else
 constexpr int c_CheckEvery = 1;
 #endif
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    status = ::pclose(pipe);
-    return out;
-}
 
 class DamageParity : public ::testing::Test {
   protected:
