@@ -1,6 +1,7 @@
 # The native tests, in three programs so that a part of the suite can be built and run alone; each test
 # carries its program's ctest label (ctest -L unit|runner|store|thread|alloc|layers|install|web):
 #   unit_tests    everything else
+#   engine_alone  the engine library linked alone (tests/layers/EngineAlone.cpp)
 #   alloc_tests   steady frames allocate nothing (tests/alloc: replaces the global operator new)
 #   runner_tests  tests that start the runner program (their sources name MEMODRAW_RUNNER)
 #   store_tests   the store (tests/engine/Store*, FileLayer*)
@@ -90,6 +91,12 @@ memodraw_layer_check(TheEngineCannotIncludeTheGame engine IncludesGame.cpp FALSE
 memodraw_layer_check(TheEngineCannotIncludeTheServices engine IncludesServices.cpp FALSE)
 memodraw_layer_check(TheServicesFindTheirOwnHeaders services IncludesServices.cpp TRUE)
 memodraw_layer_check(TheServicesCannotIncludeTheGame services IncludesGame.cpp FALSE)
+# The engine library links on its own: all of its objects, so that a symbol only a front end or the game
+# defines fails this link, and the program then draws a frame and keeps a value in the store.
+add_executable(engine_alone tests/layers/EngineAlone.cpp)
+target_link_libraries(engine_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,engine>")
+add_test(NAME Layers.TheEngineLinksAlone COMMAND engine_alone)
+set_tests_properties(Layers.TheEngineLinksAlone PROPERTIES LABELS "unit;layers")
 # Includes that climb out of a layer by a relative path get past the roots; scripts/check-layers.sh finds
 # them.
 add_test(NAME Layers.NoRelativeUpwardIncludes COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -513,6 +514,51 @@ TEST(ContentTool, RegeneratesTheCommittedAssetsByteForByte) {
     EXPECT_GT(files, 0);
     EXPECT_EQ(different, 0);
     fs::remove_all(out);
+#endif
+}
+
+// The sheet's labels are drawn in the game's own font; a font that cannot be read is an error, not a sheet
+// without labels.
+TEST(ContentTool, TheContactSheetIsLabelledInTheShippedFont) {
+#ifndef MEMODRAW_CONTENTTOOL
+    GTEST_SKIP() << "built without the content tool";
+#else
+    const fs::path root = fs::temp_directory_path() / ("memodraw-sheet-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "a folder.ttf");
+    struct Case {
+        const char* what;
+        fs::path font;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"the shipped font", Assets() / "fonts" / "DejaVuSans-Bold.ttf", 0},
+        {"a missing font", root / "missing.ttf", 1},
+        {"a folder in the font's place", root / "a folder.ttf", 1},
+        {"a file that is no font", Assets() / "data" / "GameConfig.json", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path sheet = root / "sheet.png";
+        fs::remove(sheet);
+        const std::string cmd = std::string("\"") + MEMODRAW_CONTENTTOOL + "\" --quiet --sources \"" +
+                                (Repo() / "tools" / "content").string() + "\" --font \"" + c.font.string() +
+                                "\" --contact-sheet \"" + sheet.string() + "\" 2>/dev/null";
+        const int status = std::system(cmd.c_str());
+        ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+        ASSERT_EQ(fs::exists(sheet), c.exitCode == 0);
+        if (c.exitCode != 0) continue;
+        // The title line above the first level card is text and nothing else.
+        Image png;
+        ASSERT_TRUE(LoadPng(sheet, png));
+        const unsigned char* paper = png.At(0, 0);
+        int inked = 0;
+        for (int y = 25; y < 60; ++y)
+            for (int x = 20; x < 600; ++x)
+                if (std::memcmp(png.At(x, y), paper, 3) != 0) ++inked;
+        EXPECT_GT(inked, 1000);
+    }
+    fs::remove_all(root);
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include "UiArt.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -32,22 +33,15 @@ constexpr int c_Columns = 2;
 constexpr int c_Margin = 20;
 constexpr int c_PictureBox = 260;
 
-// The font is optional: without it the sheet has no labels.
+// The game's own font, so that the sheet reads the same on every system.
 class Font {
   public:
-    Font() {
-        const char* files[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-        for (const char* f : files) {
-            std::ifstream in(f, std::ios::binary);
-            if (!in) continue;
-            m_Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (stbtt_InitFont(&m_Info, reinterpret_cast<const unsigned char*>(m_Data.data()), 0)) {
-                m_Ok = true;
-                break;
-            }
-        }
+    explicit Font(std::string data) : m_Data(std::move(data)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_Data.data());
+        const int offset = m_Data.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes, 0);
+        m_Ok = offset >= 0 && stbtt_InitFont(&m_Info, bytes, offset);
     }
+    bool Ok() const { return m_Ok; }
 
     void Draw(Raster& r, const std::string& text, int x, int baseline, double px, const Color& color) {
         if (!m_Ok) return;
@@ -83,14 +77,33 @@ class Font {
     bool m_Ok = false;
 };
 
+// A regular file only: a FIFO or a folder in its place would hang the read or read as nothing.
+bool ReadFontFile(const std::string& path, std::string& data) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bool(in);
+}
+
 void Box(Raster& r, int x, int y, int w, int h, const Color& c, double radius = 0) {
     r.Fill(Path::RoundRect({x * 1.0, y * 1.0}, {x + w * 1.0, y + h * 1.0}, radius), c);
 }
 } // namespace
 
-Raster ContactSheet::Make(const ContentBuilder& built) {
+bool ContactSheet::Make(const ContentBuilder& built, const std::string& fontFile, Raster& sheet,
+                        std::string& error) {
+    std::string fontData;
+    if (!ReadFontFile(fontFile, fontData)) {
+        error = "cannot read the font " + fontFile;
+        return false;
+    }
+    Font font(std::move(fontData));
+    if (!font.Ok()) {
+        error = "the font " + fontFile + " is not a TrueType font";
+        return false;
+    }
     Path::SetDetail(1.0);
-    Font font;
     const auto& levels = built.Levels();
     int levelRows = static_cast<int>((levels.size() + c_Columns - 1) / c_Columns);
     std::vector<UiArt::Piece> ui = UiArt::All();
@@ -100,7 +113,7 @@ Raster ContactSheet::Make(const ContentBuilder& built) {
     int width = c_Margin + c_Columns * (c_CardW + c_Margin);
     int height =
         c_Margin + 60 + levelRows * (c_CardH + c_Margin) + 50 + 110 + 50 + uiRows * uiCell + c_Margin;
-    Raster sheet(width, height);
+    sheet = Raster(width, height);
     sheet.Clear(Color::Rgb(0xf3f0fa));
     font.Draw(sheet, "MemoDraw content: levels, pieces and patterns", c_Margin, c_Margin + 34, 30,
               ArtKit::Ink());
@@ -182,7 +195,7 @@ Raster ContactSheet::Make(const ContentBuilder& built) {
         std::string label = ui[i].name.size() > 15 ? ui[i].name.substr(3) : ui[i].name;
         font.Draw(sheet, label, x + 4, ty + uiCell - 14, 11, ArtKit::Ink());
     }
-    return sheet;
+    return true;
 }
 
 } // namespace content

@@ -1,7 +1,8 @@
 // contenttool: builds the game's assets from the sources in tools/content.
 //
 //   contenttool --sources tools/content --out assets          rebuild the assets folder
-//   contenttool --sources tools/content --contact-sheet F.png  write the contact sheet
+//   contenttool --sources tools/content --contact-sheet F.png  write the contact sheet (its labels in
+//                                                              --font, the shipped font by default)
 //   contenttool --sources tools/content --check                validate the sources only
 //   contenttool --ui-table                                     print the UI art table of docs/content.md
 #include "ContactSheet.h"
@@ -14,7 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    std::string sources = "tools/content", out, sheet;
+    std::string sources = "tools/content", out, sheet, font = "assets/fonts/DejaVuSans-Bold.ttf";
     bool check = false, quiet = false, uiTable = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
             ok = next(out);
         else if (a == "--contact-sheet")
             ok = next(sheet);
+        else if (a == "--font")
+            ok = next(font);
         else if (a == "--check")
             check = true;
         else if (a == "--quiet")
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
             ok = false;
         if (!ok) {
             std::cerr << "usage: contenttool [--sources DIR] [--out ASSETS] [--contact-sheet FILE.png] "
-                         "[--check] [--quiet] [--ui-table]\n";
+                         "[--font FILE.ttf] [--check] [--quiet] [--ui-table]\n";
             return 2;
         }
     }
@@ -86,7 +89,9 @@ int main(int argc, char** argv) {
         log << builder.Output().size() << " files written to " << out << "\n";
     }
     if (!sheet.empty()) {
-        if (!content::PngWriter::Write(sheet, content::ContactSheet::Make(builder), error)) {
+        content::Raster picture;
+        if (!content::ContactSheet::Make(builder, font, picture, error) ||
+            !content::PngWriter::Write(sheet, picture, error)) {
             std::cerr << "contenttool: " << error << "\n";
             return 1;
         }

@@ -1,5 +1,5 @@
-// Kept apart from UiRenderer.cpp: the front ends' frame hook lives with them, and programs that only render
-// (benchmarks, tools) must link without it.
+// The renderer's place in the frame: the front ends' frame source, the render step, and the check that
+// compares damaged frames with full redraws.
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -59,6 +59,20 @@ class AdsRound : public RoundFixture {
         ASSERT_EQ(AdmobController::Instance()->m_Interstitials.size(), 1u);
         ASSERT_EQ(AdmobController::Instance()->m_Banners.size(), 1u);
     }
+    // A round played once an interstitial has loaded; pastTheInterval: the player took so long that the
+    // interval since the start-up has passed by the end screen.
+    void PlayRound(bool pastTheInterval) {
+        ASSERT_NO_FATAL_FAILURE(BootRound());
+        ASSERT_NO_FATAL_FAILURE(ToDrawing());
+        ASSERT_TRUE(RunUntil(InterstitialLoaded));
+        PaintShape();
+        if (pastTheInterval) {
+            const double interval = AdmobConfig::Instance()->InterstitialInterval();
+            engine::Time::SetLocalClock(
+                engine::LocalDateTime::FromSeconds(engine::Time::LocalNowSeconds() + interval));
+        }
+        ASSERT_NO_FATAL_FAILURE(ToResult());
+    }
     static AdmobInterstitial* Interstitial() { return AdmobController::Instance()->m_Interstitials[0].Get(); }
     static AdmobBanner* Banner() { return AdmobController::Instance()->m_Banners[0].Get(); }
     static bool InterstitialLoaded() {
@@ -82,15 +96,7 @@ class AdsRound : public RoundFixture {
 };
 
 TEST_F(AdsRound, AnInterstitialShowsAtTheEndScreenAndATapOnItsCloseButtonClosesIt) {
-    ASSERT_NO_FATAL_FAILURE(BootRound());
-    ASSERT_NO_FATAL_FAILURE(ToDrawing());
-    ASSERT_TRUE(RunUntil(InterstitialLoaded));
-    PaintShape();
-    // The player took a while: the interval since the start-up has passed by the end screen.
-    const double interval = AdmobConfig::Instance()->InterstitialInterval();
-    engine::Time::SetLocalClock(
-        engine::LocalDateTime::FromSeconds(engine::Time::LocalNowSeconds() + interval));
-    ASSERT_NO_FATAL_FAILURE(ToResult());
+    ASSERT_NO_FATAL_FAILURE(PlayRound(true));
 
     ASSERT_TRUE(RunUntil([] { return Shown(c_Close); }, 2));
     EXPECT_TRUE(ads::StandInAds::Instance().IsShowingFullScreen());
@@ -134,14 +140,7 @@ TEST_F(AdsRound, NoInterstitialUntilTheRoundThatFinishesTheOnboarding) {
         SetUp();
         Catalogue({{"fish", 3, 2, 1}}, {.onboarding = {"fish"}});
         if (c.otherPiecePlayed) Played(3, 0, 1, 1.0f);
-        ASSERT_NO_FATAL_FAILURE(BootRound());
-        ASSERT_NO_FATAL_FAILURE(ToDrawing());
-        ASSERT_TRUE(RunUntil(InterstitialLoaded));
-        PaintShape();
-        const double interval = AdmobConfig::Instance()->InterstitialInterval();
-        engine::Time::SetLocalClock(
-            engine::LocalDateTime::FromSeconds(engine::Time::LocalNowSeconds() + interval));
-        ASSERT_NO_FATAL_FAILURE(ToResult());
+        ASSERT_NO_FATAL_FAILURE(PlayRound(true));
         RunFor(2);
         EXPECT_EQ(Shown(c_Close), c.shown);
         const auto lines = InterstitialLines();
@@ -151,11 +150,7 @@ TEST_F(AdsRound, NoInterstitialUntilTheRoundThatFinishesTheOnboarding) {
 }
 
 TEST_F(AdsRound, ARoundThatEndsWithinTheIntervalShowsNoInterstitial) {
-    ASSERT_NO_FATAL_FAILURE(BootRound());
-    ASSERT_NO_FATAL_FAILURE(ToDrawing());
-    ASSERT_TRUE(RunUntil(InterstitialLoaded));
-    PaintShape();
-    ASSERT_NO_FATAL_FAILURE(ToResult());
+    ASSERT_NO_FATAL_FAILURE(PlayRound(false));
     RunFor(1);
     EXPECT_FALSE(Shown(c_Close));
     const auto lines = InterstitialLines();
