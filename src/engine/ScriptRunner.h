@@ -39,4 +39,36 @@ class ScriptRunner {
     static int Run(std::istream& script, const Hooks& hooks, std::string& error);
 };
 
+// The same play one frame at a time, for a front end whose frames are called by someone else (the
+// browser's). Next() reads the script up to its next frame and gives that frame's pointer; the caller runs
+// the frame before asking again, since a wait counts game time and a tap looks for its object as the last
+// frame left the scene. hooks.frame is not used.
+class ScriptPlayer {
+  public:
+    // The stream is read as play goes on: it must outlive the player.
+    ScriptPlayer(std::istream& script, ScriptRunner::Hooks hooks);
+    // False once the script has ended: Status() and Error() then say how.
+    bool Next(PointerState& out);
+    bool Ended() const { return m_Ended; }
+    int Status() const { return m_Status; }
+    const std::string& Error() const { return m_Error; }
+
+  private:
+    bool ReadLine(); // one line's command; false at the end or on an error
+    bool Finish(int status, std::string error = {});
+
+    std::istream& m_Script;
+    ScriptRunner::Hooks m_Hooks;
+    std::string m_Line;
+    int m_LineNo = 0;
+    PointerState m_Pointer;            // as the last frame saw it
+    std::vector<PointerState> m_Queue; // the frames of the current line still to run
+    size_t m_At = 0;
+    double m_WaitUntil = -1; // a wait in progress: game time it ends at
+    long long m_Repeat = 0;  // frames left of a "frames" line
+    bool m_Ended = false;
+    int m_Status = 0;
+    std::string m_Error;
+};
+
 } // namespace engine
