@@ -149,6 +149,11 @@ std::string SetFullRedraw(RunnerOptions& o, const std::string& v) {
     o.fullRedraw = SwitchOn(v);
     return {};
 }
+std::string SetPresent(RunnerOptions& o, const std::string& v) {
+    if (v != "2d" && v != "webgl") return "--present needs 2d or webgl" + Quoted(v);
+    o.presentWebGl = v == "webgl";
+    return {};
+}
 std::string SetCheckDamage(RunnerOptions& o, const std::string& v) {
     long long n = 0;
     if (!ParseWholeNumber(v, 1, c_MaxRunFrames, n))
@@ -168,7 +173,7 @@ const RunnerOption c_RunnerOptions[] = {
     {"--help", nullptr, "this text", c_FrontNative, SetHelp},
     {"--headless", nullptr, "run without a window at a fixed frame step", c_FrontNative, SetHeadless},
     {"--frames", "N", "headless without a script: run N frames, 0 to 1000000 (default 1)", c_FrontNative, SetFrames},
-    {"--script", "FILE", "headless: scripted play, one JSON object a line (see README)", c_FrontNative, SetScript},
+    {"--script", "FILE", "headless: scripted play, one JSON object a line (see README); web: its address", c_FrontBoth, SetScript},
     {"--screenshot", "FILE", "headless: write a PNG of the last frame", c_FrontNative, SetScreenshot},
     {"--dt", "SECONDS", "headless frame step, 0.001 to 1 (default 1/60)", c_FrontNative, SetFrameStep},
     {"--screen", "WxH", "screen size in pixels, 16 to 8192 each (default 1080x1920)", c_FrontNative, SetScreen},
@@ -183,7 +188,8 @@ const RunnerOption c_RunnerOptions[] = {
     {"--validate", nullptr, "check the level catalogue and its resources, and exit", c_FrontNative, SetValidate},
     {"--dev", nullptr, "development build: test ads, diagnostics", c_FrontBoth, SetDev},
     {"--render", nullptr, "headless: draw every frame as a display does (only what changed)", c_FrontNative, SetRender},
-    {"--full-redraw", nullptr, "every frame redraws the whole screen (the reference for tests and benchmarks)", c_FrontNative, SetFullRedraw},
+    {"--full-redraw", nullptr, "every frame redraws the whole screen (the reference for tests and benchmarks)", c_FrontBoth, SetFullRedraw},
+    {"--present", "2d|webgl", "how frames reach the canvas: putImageData (default) or a WebGL 2 texture", c_FrontWeb, SetPresent},
     {"--frame-stats", "FILE", "headless, implies --render: CSV per frame: frame,cpu_us,pixels_drawn,rects", c_FrontNative, SetFrameStats},
     {"--check-damage", "N", "headless, implies --render: every Nth frame also redraw in full, status 1 if they differ", c_FrontNative, SetCheckDamage},
 };

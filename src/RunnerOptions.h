@@ -11,6 +11,7 @@
 struct RunnerOptions {
     bool help = false, headless = false, dumpStore = false, validate = false;
     bool render = false, fullRedraw = false; // how frames are drawn (see --help)
+    bool presentWebGl = false;               // web: how frames reach the canvas
     int checkDamage = 0;                     // compare every Nth frame with a full redraw; 0: never
     engine::platform::RunConfig run;
     std::string dataDir, assets;

@@ -1,5 +1,6 @@
 // MemoDraw in a browser page: the options from the page's address (?seed=3&dev=1, the runner's option
-// table), the store in localStorage, the haptic pop as navigator.vibrate, then the web front end's frames.
+// table; a script the page has fetched), the store in localStorage, the haptic pop as navigator.vibrate, then
+// the web front end's frames.
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/Store.h"
 #include "engine/platform/Web.h"
 #include "engine/platform/WebStoreBackend.h"
+#include "engine/render/UiRenderer.h"
 #include "services/haptics/WebVibration.h"
 
 int main(int argc, char** argv) {
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     boot.analyticsDir.clear(); // the analytics stand-in's log would only grow the page's memory
     boot.renderInFrame = true;
 
+    platform::WebSetPresent(options.presentWebGl ? platform::WebPresent::WebGl
+                                                 : platform::WebPresent::Canvas2D);
     platform::WebPrepareCanvas();
     boot.screenWidth = Screen::width();
     boot.screenHeight = Screen::height();
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
         platform::WebPageEvent("failed", 0, 0);
         return 1;
     }
+    UiRenderer::Instance().SetFullRedraw(options.fullRedraw);
+    if (!options.run.script.empty()) platform::WebPlayScript(options.run.script, options.run.dt);
     platform::WebRunMainLoop();
     return 0;
 }

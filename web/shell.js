@@ -31,14 +31,25 @@
     }
   }
 
-  // The game's options from the address: ?seed=3&ads-fill=0 -> ["--seed", "3", "--ads-fill", "0"].
+  // The game's options from the address: ?seed=3&ads-fill=0 -> ["--seed", "3", "--ads-fill", "0"]. A script
+  // (?script=ADDRESS) is fetched by the page and handed over as a file of the game's file system.
+  var SCRIPT_FILE = "/play-script.jsonl";
   function gameArguments() {
     var args = [];
     params.forEach(function (value, name) {
       if (name === "simd") return; // the page's own
-      args.push("--" + name, value);
+      args.push("--" + name, name === "script" ? SCRIPT_FILE : value);
     });
     return args;
+  }
+
+  function fetchScript() {
+    var address = params.get("script");
+    if (!address) return Promise.resolve(null);
+    return fetch(address, {cache: "no-cache"}).then(function (r) {
+      if (!r.ok) throw new Error(address + ": HTTP " + r.status);
+      return r.arrayBuffer();
+    });
   }
 
   // Downloads every file in turn to an ArrayBuffer, reporting the bytes so far.
@@ -200,6 +211,7 @@
     printErr: function (text) { console.error(text); },
     onGameEvent: function (name, a, b) {
       debug.events.push(name);
+      if (name === "script-ended") debug.scriptEnded = {status: a, frames: b};
       if (name === "started") {
         setProgress(1, "");
         loading.classList.add("done");
@@ -209,6 +221,10 @@
         loading.style.display = "";
         fail("The game could not start.");
       }
+    },
+    // A scripted frame (?script=): its number, start and length in ms, pixels redrawn, rectangles.
+    onFrameStats: function (frame, start, ms, pixels, rects) {
+      (debug.frameStats || (debug.frameStats = [])).push([frame, start, ms, pixels, rects]);
     },
     onAbort: function (what) {
       loading.style.display = "";
@@ -260,11 +276,17 @@
       ];
       var total = wasm + data;
       setProgress(0, "Loading… 0 of " + (total / 1048576).toFixed(1) + " MB");
-      return download(files, total, function (bytes) {
+      return Promise.all([download(files, total, function (bytes) {
         setProgress(bytes / total * 0.95,
           "Loading… " + (bytes / 1048576).toFixed(1) + " of " + (total / 1048576).toFixed(1) + " MB");
-      }).then(function (buffers) {
+      }), fetchScript()]).then(function (loaded) {
+        var buffers = loaded[0], script = loaded[1];
         keepForOffline(build, files, buffers);
+        if (script) {
+          Module.preRun = [function () {
+            Module.FS_createDataFile("/", SCRIPT_FILE.slice(1), new Uint8Array(script), true, false);
+          }];
+        }
         setProgress(0.97, "Starting…");
         Module.wasmBinary = buffers[0];
         Module.getPreloadedPackage = function (name) {

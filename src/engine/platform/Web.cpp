@@ -10,6 +10,12 @@
 //   A press and its release between two frames still give the game one frame with the pointer held.
 // - A hidden page pauses the app (OnApplicationPause(true)) and its clock; showing it resumes both.
 // - The store lives in localStorage (WebStoreBackend); the haptic pop is navigator.vibrate.
+// - Presenting: only the changed rectangles go to the browser, nothing when nothing changed. By default
+//   with putImageData and a dirty rectangle; ?present=webgl keeps the frame in a WebGL 2 texture, updates
+//   the changed rectangles with texSubImage2D and draws it as one quad (measured against each other by
+//   scripts/web-bench.sh; the faster is the default).
+// - A script (?script=, the headless runner's lines) plays in place of the player's input at a fixed step,
+//   one game frame per browser frame, and the page gets each frame's time (for the web benchmark).
 //
 // The game's start-up (main, the options from the page's address) is src/WebMain.cpp.
 #include <emscripten/emscripten.h>
@@ -20,12 +26,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/FrontEnd.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/ScriptRunner.h"
 #include "engine/Store.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -56,6 +65,90 @@ EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y, 
     state.ctx.putImageData(state.image, x, y, dx, dy, dw, dh);
 });
 
+EM_JS(int, memodraw_gl_begin, (int w, int h), {
+    // The WebGL 2 presenter's context, quad and a w x h texture; 1 when the texture is new (its content is
+    // undefined until everything is uploaded), 0 when it is kept, -1 when there is no WebGL 2.
+    var canvas = Module["canvas"];
+    var state = Module["memodrawGl"] || (Module["memodrawGl"] = {});
+    if (state.failed) return -1;
+    var fresh = 0;
+    if (!state.gl || state.canvas !== canvas || state.lost) {
+        if (state.canvas !== canvas) {
+            canvas.addEventListener("webglcontextlost", function(e) { e.preventDefault(); state.lost = true; });
+            canvas.addEventListener("webglcontextrestored", function() { state.gl = null; state.lost = false; });
+        }
+        state.canvas = canvas;
+        if (state.lost) return 0;
+        var gl = canvas.getContext("webgl2", {alpha: false, antialias: false, depth: false, stencil: false,
+                                              premultipliedAlpha: false, preserveDrawingBuffer: false});
+        if (!gl) { state.failed = true; return -1; }
+        var shader = function(type, text) {
+            var sh = gl.createShader(type);
+            gl.shaderSource(sh, text);
+            gl.compileShader(sh);
+            return sh;
+        };
+        var prog = gl.createProgram();
+        gl.attachShader(prog, shader(gl.VERTEX_SHADER, "#version 300 es\n" +
+            "in vec2 p; out vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }"));
+        gl.attachShader(prog, shader(gl.FRAGMENT_SHADER, "#version 300 es\nprecision mediump float;\n" +
+            "uniform sampler2D t; in vec2 uv; out vec4 c; void main() { c = texture(t, uv); }"));
+        gl.bindAttribLocation(prog, 0, "p");
+        gl.linkProgram(prog);
+        if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) { state.failed = true; return -1; }
+        gl.useProgram(prog);
+        gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+        gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+        gl.enableVertexAttribArray(0);
+        gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+        state.texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, state.texture);
+        // The frame lands 1:1: no filtering.
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+        gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+        state.gl = gl;
+        state.w = state.h = 0;
+    }
+    if (state.w !== w || state.h !== h) {
+        var g = state.gl;
+        g.texImage2D(g.TEXTURE_2D, 0, g.RGBA8, w, h, 0, g.RGBA, g.UNSIGNED_BYTE, null);
+        state.w = w;
+        state.h = h;
+        fresh = 1;
+    }
+    return fresh;
+});
+
+EM_JS(void, memodraw_gl_upload, (const uint8_t* rgba, int w, int x, int y, int dw, int dh), {
+    // rgba: the framebuffer, w pixels a row, bottom row first (as GL counts rows); (x, y, dw, dh) goes.
+    var state = Module["memodrawGl"];
+    var gl = state.gl;
+    if (!gl || state.lost) return;
+    gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, dw, dh, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8, rgba + (y * w + x) * 4);
+});
+
+EM_JS(void, memodraw_gl_draw, (int x, int y, int w, int h, int r, int g, int b), {
+    // The texture as a quad at (x, y, w, h) of the canvas (top-left origin), the bars around it.
+    var state = Module["memodrawGl"];
+    var gl = state.gl;
+    if (!gl || state.lost) return;
+    var canvas = Module["canvas"];
+    gl.viewport(0, 0, canvas.width, canvas.height);
+    gl.clearColor(r / 255, g / 255, b / 255, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.viewport(x, canvas.height - y - h, w, h);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+});
+
+EM_JS(void, memodraw_frame_stats, (double frame, double start, double ms, double pixels, int rects), {
+    // A scripted frame: when it started and how long it took, for the page (the web benchmark).
+    if (typeof Module["onFrameStats"] === "function") Module["onFrameStats"](frame, start, ms, pixels, rects);
+});
+
 EM_JS(void, memodraw_fill_canvas, (int r, int g, int b), {
     var canvas = Module["canvas"];
     var ctx = canvas.getContext("2d", {alpha: false});
@@ -75,6 +168,7 @@ using namespace engine;
 using platform::FrontEndLoop;
 using platform::InputLatch;
 using platform::Letterbox;
+using platform::WebPresent;
 
 constexpr const char* c_Canvas = "#canvas";
 // The content's reference height: a taller game area would cost more per frame and show nothing sharper.
@@ -93,8 +187,16 @@ struct WebState {
 
     FrontEndLoop loop; // the pointer as the page reported it, the clock, the pause
 
-    std::vector<uint8_t> flipped; // the last frame top row first, as the canvas wants
+    WebPresent present = WebPresent::Canvas2D;
+    std::vector<uint8_t> flipped; // the last frame top row first, as the 2D canvas wants
     bool presentAll = true;       // the canvas was cleared (resized): hand over the whole frame
+
+    // A script playing in place of the player's input.
+    std::ifstream scriptFile;
+    std::unique_ptr<ScriptPlayer> script;
+    float scriptDt = 1.f / 60.f;
+    long long scriptFrames = 0;
+
     long long frames = 0;
 } g;
 
@@ -116,7 +218,8 @@ bool UpdateCanvasSize() {
     g.backingWidth = std::max(1, int(std::lround(cssW * g.scale)));
     g.backingHeight = std::max(1, int(std::lround(cssH * g.scale)));
     emscripten_set_canvas_element_size(c_Canvas, g.backingWidth, g.backingHeight);
-    memodraw_fill_canvas(c_BarColour[0], c_BarColour[1], c_BarColour[2]);
+    if (g.present == WebPresent::Canvas2D)
+        memodraw_fill_canvas(c_BarColour[0], c_BarColour[1], c_BarColour[2]); // WebGL clears as it draws
     g.presentAll = true;
 
     // The game's screen is the game area in backing pixels.
@@ -153,13 +256,27 @@ EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) 
     return EM_FALSE;
 }
 
-// Hands the browser only what changed since the last frame, nothing when nothing did.
-void Present() {
-    const int sw = Screen::width(), sh = Screen::height();
-    UiRenderer& ui = UiRenderer::Instance();
-    const std::vector<IntRect>& changed = ui.FrameForPresent(sw, sh);
-    const Raster& fb = ui.GetRaster();
-    if (sw <= 0 || sh <= 0 || fb.Width() != sw || fb.Height() != sh) return;
+// The changed rectangles into the WebGL texture, then the texture drawn. False when there is no WebGL 2.
+bool PresentWebGl(const Raster& fb, const std::vector<IntRect>& changed) {
+    const int sw = fb.Width(), sh = fb.Height();
+    const int begun = memodraw_gl_begin(sw, sh);
+    if (begun < 0) return false;
+    if (begun == 1) g.presentAll = true;
+    if (!g.presentAll && changed.empty()) return true;
+    if (g.presentAll) {
+        memodraw_gl_upload(fb.Pixels(), sw, 0, 0, sw, sh);
+        g.presentAll = false;
+    } else {
+        for (const IntRect& d : changed)
+            memodraw_gl_upload(fb.Pixels(), sw, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+    }
+    // The drawing buffer is not kept from frame to frame: every frame that presents draws it all.
+    memodraw_gl_draw(int(g.box.x), int(g.box.y), sw, sh, c_BarColour[0], c_BarColour[1], c_BarColour[2]);
+    return true;
+}
+
+void PresentCanvas2D(const Raster& fb, const std::vector<IntRect>& changed) {
+    const int sw = fb.Width(), sh = fb.Height();
     const size_t row = size_t(sw) * 4, bytes = row * size_t(sh);
     if (g.flipped.size() != bytes) {
         g.flipped.assign(bytes, 0);
@@ -182,14 +299,54 @@ void Present() {
         put(d);
 }
 
+// Hands the browser only what changed since the last frame, nothing when nothing did.
+void Present() {
+    const int sw = Screen::width(), sh = Screen::height();
+    UiRenderer& ui = UiRenderer::Instance();
+    const std::vector<IntRect>& changed = ui.FrameForPresent(sw, sh);
+    const Raster& fb = ui.GetRaster();
+    if (sw <= 0 || sh <= 0 || fb.Width() != sw || fb.Height() != sh) return;
+    if (g.present == WebPresent::WebGl) {
+        if (PresentWebGl(fb, changed)) return;
+        Log::Error("no WebGL 2 in this browser: presenting with putImageData");
+        g.present = WebPresent::Canvas2D;
+        g.presentAll = true;
+    }
+    PresentCanvas2D(fb, changed);
+}
+
+// One frame of the script at its fixed step; at its end the page hears how it went and the player's input
+// takes over.
+void ScriptFrame() {
+    PointerState pointer;
+    if (!g.script->Next(pointer)) {
+        if (!g.script->Error().empty()) Log::Error(g.script->Error());
+        memodraw_page_event("script-ended", g.script->Status(), int(g.scriptFrames));
+        g.script.reset();
+        g.scriptFile.close();
+        g.loop.Start(NowSeconds());
+        return;
+    }
+    const double start = emscripten_get_now();
+    World::Frame(g.scriptDt, pointer);
+    Present();
+    const UiRenderer& r = UiRenderer::Instance();
+    memodraw_frame_stats(double(++g.scriptFrames), start, emscripten_get_now() - start,
+                         double(r.PixelsDrawn()), int(r.DamageRects().size()));
+}
+
 void Frame() {
     if (g.loop.Paused()) {
         g.loop.Frame(NowSeconds()); // keeps the clock's reference; runs nothing
         return;
     }
     UpdateCanvasSize();
-    g.loop.Frame(NowSeconds());
-    Present();
+    if (g.script) {
+        ScriptFrame();
+    } else {
+        g.loop.Frame(NowSeconds());
+        Present();
+    }
     if (++g.frames == 1) memodraw_page_event("started", Screen::width(), Screen::height());
     if (Application::IsQuitRequested()) {
         Store::Save();
@@ -202,8 +359,30 @@ void Frame() {
 
 namespace engine::platform {
 
+void WebSetPresent(WebPresent how) {
+    g.present = how;
+}
+
 void WebPrepareCanvas() {
     UpdateCanvasSize();
+}
+
+bool WebPlayScript(const std::string& path, float dt) {
+    g.scriptFile.open(path);
+    if (!g.scriptFile.is_open()) {
+        Log::Error("cannot open script " + path + ": not a readable file");
+        return false;
+    }
+    ScriptRunner::Hooks hooks;
+    hooks.dt = dt;
+    // No screenshots in a page: a script line that asks for one ends the play with the reason.
+    hooks.screenshot = [](const std::string&, std::string& why) {
+        why = "no screenshots on the web";
+        return false;
+    };
+    g.scriptDt = dt;
+    g.script = std::make_unique<ScriptPlayer>(g.scriptFile, std::move(hooks));
+    return true;
 }
 
 void WebPageEvent(const char* name, int a, int b) {
