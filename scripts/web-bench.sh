@@ -1,31 +1,86 @@
 #!/usr/bin/env bash
-# The render benchmark's frames in wasm (under node) next to the native figures: the same core
-# (bench/render/RenderBenchScene with its own timing loop), compiled natively and with emscripten.
+# The web build's frames under a phone-like CPU: the frame benchmark's scenes (scripts/bench-*.jsonl) played
+# by the page in Debian's headless chromium, a 390 x 844 page at 3x, the CPU throttled 4x through the
+# DevTools protocol (Emulation.setCPUThrottlingRate); each scene redrawing only what changed and with
+# --full-redraw, presented with putImageData and with WebGL, interleaved (tests/web/frames-bench.js). The
+# onboarded player's progress is the native runner's after scripts/full-play.jsonl, put into localStorage.
+# A report, not a test.
 #
-#   bash scripts/web-bench.sh [--frames N]
+#   bash scripts/web-bench.sh [--no-build] [--rounds N] [--throttle RATE] [--scenes a,b] [--present 2d,webgl]
+#   bash scripts/web-bench.sh --render-core [--frames N]
 #
-# Columns: native with AVX2 (as this machine runs it), native with SSE2 only (the kernels the wasm SIMD
-# build translates), wasm SIMD, wasm without SIMD, and wasm SIMD over native SSE2. Medians of N frames.
+# --render-core: instead, the render benchmark's core (bench/render) compiled natively and to wasm, run
+# under node: native with AVX2, native SSE2 only (the kernels the wasm SIMD build translates), wasm SIMD,
+# wasm without SIMD; medians of N frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-FRAMES=40
-[ "${1:-}" = "--frames" ] && FRAMES="$2"
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+FRAMES=40 CORE=0 BUILD=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --frames) FRAMES="$2"; shift ;;
+    --render-core) CORE=1 ;;
+    --no-build) BUILD=0 ;;
+    --rounds) export MEMODRAW_BENCH_ROUNDS="$2"; shift ;;
+    --throttle) export MEMODRAW_BENCH_THROTTLE="$2"; shift ;;
+    --scenes) export MEMODRAW_BENCH_SCENES="$2"; shift ;;
+    --present) export MEMODRAW_BENCH_PRESENT="$2"; shift ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
+    esac
+    shift
+done
 bash scripts/deps.sh
-command -v emcc >/dev/null || { echo "no emscripten: run scripts/web-build.sh once (it installs it)" >&2; exit 1; }
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
-
-echo "Building the native benchmark (build-web-bench) and the wasm one (build-web/wasm)"
+JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 mkdir -p build-web
+
+# The native runner (for the onboarded progress) and, with --render-core, the native render benchmark.
 cmake -S . -B build-web-bench "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMEMODRAW_TESTS=OFF \
     -DMEMODRAW_DESKTOP=OFF >build-web/bench-native-build.log 2>&1 ||
     { cat build-web/bench-native-build.log; exit 1; }
-cmake --build build-web-bench --target bench_render -j"$(nproc)" >>build-web/bench-native-build.log 2>&1 ||
+
+if [ "$CORE" = 0 ]; then
+    echo "Building the native runner (build-web-bench) and the page (build-web/site)"
+    cmake --build build-web-bench --target memodraw -j"$JOBS" >>build-web/bench-native-build.log 2>&1 ||
+        { tail -30 build-web/bench-native-build.log; exit 1; }
+    [ "$BUILD" = 1 ] && bash scripts/web-build.sh >/dev/null
+    (cd tests/web && node -e 'require("playwright-core")' 2>/dev/null) ||
+        (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+
+    # An onboarded player: the native runner plays the full play, its progress goes into localStorage's item.
+    DATA=$(mktemp -d)
+    ./build-web-bench/memodraw --headless --seed 1 --script scripts/full-play.jsonl --data-dir "$DATA/store" \
+        --assets assets >"$DATA/log.txt" 2>&1 || { tail "$DATA/log.txt"; exit 1; }
+    ./build-web-bench/memodraw --dump-store --data-dir "$DATA/store" | python3 -c '
+import json, sys
+ints, floats = {}, {}
+for line in sys.stdin:
+    key, kind, value = line.rstrip("\n").split("\t")
+    if kind == "int":
+        ints[key] = int(value)
+    else:
+        floats[key] = float(value)
+print(json.dumps({"format": 1, "ints": ints, "floats": floats}))' >"$DATA/store.json"
+    export MEMODRAW_BENCH_STORE="$DATA/store.json" MEMODRAW_BENCH_JSON=build-web/web-bench.json
+
+    # shellcheck source=scripts/web-serve-lib.sh
+    source scripts/web-serve-lib.sh
+    web_serve_for_this_run
+    echo "Playing the scenes in chromium (machine: $(nproc --all) cores, shared; load: $(cut -d" " -f1-3 /proc/loadavg))"
+    node tests/web/frames-bench.js
+    rm -rf "$DATA"
+    exit 0
+fi
+
+command -v emcc >/dev/null || { echo "no emscripten: run scripts/web-build.sh once (it installs it)" >&2; exit 1; }
+echo "Building the native benchmark (build-web-bench) and the wasm one (build-web/wasm)"
+cmake --build build-web-bench --target bench_render -j"$JOBS" >>build-web/bench-native-build.log 2>&1 ||
     { tail -30 build-web/bench-native-build.log; exit 1; }
 cmake --preset web "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release >build-web/bench-configure.log 2>&1 ||
     { cat build-web/bench-configure.log; exit 1; }
-cmake --build build-web/wasm --target bench_render_simd bench_render_plain -j"$(nproc)" \
+cmake --build build-web/wasm --target bench_render_simd bench_render_plain -j"$JOBS" \
     >build-web/bench-build.log 2>&1 || { tail -30 build-web/bench-build.log; exit 1; }
 
 NATIVE=build-web-bench/bench/render/bench_render

@@ -27,19 +27,10 @@ fi
 
 [ "$BUILD" = 1 ] && bash scripts/web-build.sh
 
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-LOG=build-web/serve.log
-bash scripts/web-serve.sh --no-build --port "$PORT" >"$LOG" 2>&1 &
-SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/build.json', timeout=1)" \
-        2>/dev/null && break
-    kill -0 "$SERVER" 2>/dev/null || { cat "$LOG"; exit 1; }
-    sleep 0.1
-done
+# shellcheck source=scripts/web-serve-lib.sh
+source scripts/web-serve-lib.sh
+web_serve_for_this_run
 
-export MEMODRAW_WEB_URL="http://127.0.0.1:$PORT/"
 export MEMODRAW_WEB_ARTIFACTS="$PWD/build-web/artifacts"
 rm -rf "$MEMODRAW_WEB_ARTIFACTS"
 cd tests/web

@@ -24,9 +24,9 @@ function chromiumPath() {
   throw new Error("no chromium on PATH (apt-get install chromium)");
 }
 
-async function launch() {
+async function launch(extraArgs = []) {
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync"];
+    "--disable-component-update", "--disable-sync", ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // chromium refuses root otherwise
   return chromium.launch({ executablePath: chromiumPath(), args });
 }
