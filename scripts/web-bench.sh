@@ -14,6 +14,7 @@
 # wasm without SIMD; medians of N frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 FRAMES=40 CORE=0 BUILD=1
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -51,8 +52,9 @@ if [ "$CORE" = 0 ]; then
 
     # An onboarded player: the native runner plays the full play, its progress goes into localStorage's item.
     DATA=$(mktemp -d)
-    ./build-web-bench/memodraw --headless --seed 1 --script scripts/full-play.jsonl --data-dir "$DATA/store" \
-        --assets assets >"$DATA/log.txt" 2>&1 || { tail "$DATA/log.txt"; exit 1; }
+    # (in its own folder: the full play writes screenshots)
+    (cd "$DATA" && "$ROOT/build-web-bench/memodraw" --headless --seed 1 --script "$ROOT/scripts/full-play.jsonl" \
+        --data-dir "$DATA/store" --assets "$ROOT/assets" >"$DATA/log.txt" 2>&1) || { tail "$DATA/log.txt"; exit 1; }
     ./build-web-bench/memodraw --dump-store --data-dir "$DATA/store" | python3 -c '
 import json, sys
 ints, floats = {}, {}
