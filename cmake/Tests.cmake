@@ -67,6 +67,10 @@ if(RUNNER_TEST_SOURCES)
 endif()
 memodraw_test_program(alloc_tests alloc ${CMAKE_SOURCE_DIR}/tests/alloc/SteadyFramesTest.cpp)
 target_link_options(alloc_tests PRIVATE -rdynamic) # names in the allocation trace
+# Its scenes also run one after another in one process, as a player's session would: state one scene leaves
+# behind must not trip the next.
+add_test(NAME AllocTests.OneProcess COMMAND alloc_tests)
+set_tests_properties(AllocTests.OneProcess PROPERTIES LABELS alloc TIMEOUT 300)
 if(MEMODRAW_THREAD_TESTS)
   memodraw_test_program(thread_tests thread ${THREAD_TEST_SOURCES})
 endif()

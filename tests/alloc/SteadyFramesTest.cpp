@@ -21,6 +21,7 @@
 #include "engine/Store.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "game/GameTestSupport.h"
 
 namespace {
 thread_local bool t_Counting = false;
@@ -172,11 +173,9 @@ std::unique_ptr<engine::StoreBackend> PresetStore(bool onboardingDone) {
 }
 
 void Launch(const SceneScript& s) {
-    engine::World::Shutdown();
-    engine::Time::Reset();
-    engine::Input::Reset();
-    AllLevelsData::Reset();
-    PlayerData::ResetSelection();
+    // The game tests' full reset: a round left open by the scene before holds a piece of the catalogue that
+    // is dropped here.
+    gametest::ResetGameState();
     engine::Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
     GameBootOptions o;
     o.assets = MEMODRAW_ASSETS_DIR;
