@@ -4,12 +4,15 @@
 //   start-up   the runner (memodraw --headless --frames 1) booting into the level list and one frame, CPU
 //   idle frame an idle level-list frame's logic (no rendering), median of frames 60 to 180
 //   game load  loading the game scene from the level list
-//   save       one Store::Save of the whole store
+//   save       one Store::Save after one write: the journal append it makes on the game's thread
+//   rewrite    the whole-store rewrite with its fsyncs that the writer thread makes after a frame's saves
+//              (timed as Store::Flush, which waits for it)
 //   validate   memodraw --validate, CPU
 // Then a round's end with 20,000 keys in the store: the longest frame from the finish press to the end
 // screen's buttons, with saving to the data folder and with saving stubbed out.
 //
 //   build/bench/scale/bench_scale [repeats]     (default 3; each figure is the median of the repeats)
+//   build/bench/scale/bench_scale FRAMES --idle [LEVELS]   idle level-list frames only, for a profiler
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +40,7 @@
 #include "engine/Store.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "utils/AnalyticsHelper.h"
 
 extern char** environ;
 
@@ -153,6 +157,7 @@ void Launch(const fs::path& assets, std::unique_ptr<engine::StoreBackend> store,
     engine::Input::Reset();
     engine::Resources::Clear();
     AllLevelsData::Reset();
+    AnalyticsHelper::Reset(); // a round left open holds a piece of the catalogue dropped above
     PlayerData::ResetSelection();
     GameBootOptions o;
     o.assets = assets;
@@ -167,13 +172,18 @@ void Launch(const fs::path& assets, std::unique_ptr<engine::StoreBackend> store,
         std::fprintf(stderr, "bench_scale: the catalogue in %s does not boot\n", assets.c_str());
 }
 
+[[gnu::noinline]] void IdleFrames(int n) {
+    for (int i = 0; i < n; ++i)
+        engine::World::Frame(c_Dt, {});
+}
+
 struct Figures {
-    double startup = 0, idleFrame = 0, gameLoad = 0, save = 0, validate = 0;
+    double startup = 0, idleFrame = 0, gameLoad = 0, save = 0, rewrite = 0, validate = 0;
 };
 
 Figures Measure(const Catalogue& c, int repeats) {
     Figures f;
-    std::vector<double> startup, idle, load, save, validate;
+    std::vector<double> startup, idle, load, save, rewrite, validate;
     for (int r = 0; r < repeats; ++r) {
         const fs::path runData = c.data.string() + "-run";
         fs::remove_all(runData);
@@ -199,6 +209,9 @@ Figures Measure(const Catalogue& c, int repeats) {
         double t0 = Now();
         engine::Store::Save();
         save.push_back(Now() - t0);
+        t0 = Now();
+        engine::Store::Flush();
+        rewrite.push_back(Now() - t0);
 
         PlayerData::SetSelectedLevel(AllLevelsData::Instance()->AllLevels().front()->ID());
         t0 = Now();
@@ -211,34 +224,20 @@ Figures Measure(const Catalogue& c, int repeats) {
     f.idleFrame = Median(idle);
     f.gameLoad = Median(load);
     f.save = Median(save);
+    f.rewrite = Median(rewrite);
     f.validate = Median(validate);
     return f;
 }
-
-// A store whose saves do nothing: the frames without the cost of saving.
-class StubSaves : public engine::StoreBackend {
-  public:
-    explicit StubSaves(const fs::path& dir) : m_File(dir) {}
-    engine::StoreValues Load() override { return m_File.Load(); }
-    bool Save(const engine::StoreValues&, std::string&) override { return true; }
-
-  private:
-    engine::FileStoreBackend m_File;
-};
 
 // The longest frame (render included) from the finish press until the end screen's buttons show.
 double LongestEndFrame(const Catalogue& c, bool stubSaves) {
     const fs::path runData = c.data.string() + "-round";
     fs::remove_all(runData);
     fs::copy(c.data, runData);
-    std::unique_ptr<engine::StoreBackend> store;
-    if (stubSaves)
-        store = std::make_unique<StubSaves>(runData);
-    else
-        store = std::make_unique<engine::FileStoreBackend>(runData);
     // The first level: its finish button shows at the latest 10 s into the drawing.
     const int level = 1;
-    Launch(c.assets, std::move(store), 1, level, true);
+    Launch(c.assets, std::make_unique<engine::FileStoreBackend>(runData), 1, level, true);
+    engine::Store::StubSaving(stubSaves); // the same frames without the cost of saving
     engine::PointerState p;
     for (int i = 0; i < 6 * 60; ++i)
         engine::World::Frame(c_Dt, p);
@@ -275,6 +274,7 @@ double LongestEndFrame(const Catalogue& c, bool stubSaves) {
         std::fprintf(stderr, "bench_scale: the round did not reach the end screen's buttons (%s)\n",
                      pressed ? "no buttons" : "no finish button");
     engine::World::Shutdown();
+    engine::Store::StubSaving(false);
     engine::Store::Close();
     return longest;
 }
@@ -296,11 +296,14 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("memodraw-scale-" + std::to_string(::getpid()));
     fs::remove_all(root);
     if (argc > 2 && std::string(argv[2]) == "--idle") {
-        // For a profiler: idle level-list frames of the 1000-level catalogue, nothing else.
-        const Catalogue c = MakeCatalogue(root, 1000);
+        // For a profiler: idle level-list frames of a catalogue (1000 levels, or the count given), after 120
+        // frames of warm-up (the cards' happy ends are over), in IdleFrames (valgrind --tool=callgrind
+        // --toggle-collect='*IdleFrames*').
+        const Catalogue c = MakeCatalogue(root, argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000);
         Launch(c.assets, std::make_unique<engine::FileStoreBackend>(c.data), 0, -1, false);
-        for (int i = 0; i < repeats; ++i)
+        for (int i = 0; i < 120; ++i)
             engine::World::Frame(c_Dt, {});
+        IdleFrames(repeats);
         engine::World::Shutdown();
         fs::remove_all(root);
         return 0;
@@ -315,7 +318,8 @@ int main(int argc, char** argv) {
         "goal 1000/200 <= 6, t(1000) <= 1 s");
     Row("idle level-list frame, logic", "ms", 1e3, figures, &Figures::idleFrame, "goal 1000/14 <= 2");
     Row("game scene load", "ms", 1e3, figures, &Figures::gameLoad, "");
-    Row("one save (whole store, fsync)", "ms", 1e3, figures, &Figures::save, "");
+    Row("one save (journal append, 1 key)", "ms", 1e3, figures, &Figures::save, "");
+    Row("store rewrite (writer thread)", "ms", 1e3, figures, &Figures::rewrite, "");
     Row("--validate (CPU)", "s ", 1, figures, &Figures::validate, "");
 
     std::fprintf(stderr, "bench_scale: a round's end with 20,000 keys...\n");
