@@ -104,6 +104,7 @@ void GameObject::SetParent(GameObject* parent) {
         if (!self) self = std::static_pointer_cast<GameObject>(shared_from_this());
     }
     m_Parent = parent;
+    ++s_ParentEpoch;
     if (parent) {
         parent->m_Children.push_back(self);
     } else {

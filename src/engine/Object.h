@@ -192,6 +192,8 @@ class GameObject final : public Object {
     // Moves whenever any object's rectangle, children or activation may have changed: while it stays, every
     // rectangle is as it was (a frame in which nothing moved can skip its layout checks).
     static uint64_t RectEpoch() { return s_RectEpoch; }
+    // Moves whenever any object is moved to another parent (what lies above an object changed).
+    static uint64_t ParentEpoch() { return s_ParentEpoch; }
     const RectTransform& GetRectTransform() const { return m_Rect; }
     bool RectHasChanged() const { return m_Rect.hasChanged; }
     void ClearRectChanged() { m_Rect.hasChanged = false; }
@@ -233,6 +235,7 @@ class GameObject final : public Object {
     bool m_LayoutChanged = true;
     bool m_IsTemplate = false;
     static inline uint64_t s_RectEpoch = 0;
+    static inline uint64_t s_ParentEpoch = 0;
     int m_Scene = -1; // top-level objects: scene build index; -2 survives loads
 };
 
@@ -277,6 +280,10 @@ class Component : public Object {
     // component only in the steps it has. ComponentT finds them out from the class; the default is all.
     enum Step : unsigned { c_StepUpdate = 1, c_StepLateUpdate = 2, c_StepLayout = 4 };
     virtual unsigned FrameSteps() const { return c_StepUpdate | c_StepLateUpdate | c_StepLayout; }
+    // True when OnLayout does nothing as long as no rectangle changed (RectEpoch), nothing was marked for
+    // layout and the canvas size stands: while that holds for every layout component, the frame skips the
+    // layout step.
+    virtual bool LayoutOnlyOnChange() const { return false; }
     // After a template tree has been copied: point references into the tree at the copies.
     virtual void RemapReferences(const CloneMap& /*map*/) {}
 

@@ -20,6 +20,10 @@ struct State {
     std::vector<Component*> updates;
     std::vector<Component*> lateUpdates;
     std::vector<Component*> layouts;
+    size_t layoutsAlways = 0; // layout components that want every layout step
+    // The rectangle epoch and canvas size after the last layout step that moved nothing.
+    uint64_t laidOutEpoch = ~uint64_t(0);
+    Vec2 laidOutCanvas;
     // Enabled since the last start step and not started yet; the step sorts it into creation order.
     std::vector<Component*> startQueue;
     std::vector<Component*> startLater;
@@ -67,6 +71,8 @@ void CompactComponents() {
     std::erase_if(s.updates, gone);
     std::erase_if(s.lateUpdates, gone);
     std::erase_if(s.layouts, gone);
+    s.layoutsAlways = size_t(std::count_if(s.layouts.begin(), s.layouts.end(),
+                                           [](Component* c) { return !c->LayoutOnlyOnChange(); }));
     std::erase_if(s.startQueue, gone);
     std::erase_if(s.startLater, gone);
     s.componentsDirty = false;
@@ -273,7 +279,10 @@ void World::RegisterComponent(Component* c) {
     const unsigned steps = c->FrameSteps();
     if (steps & Component::c_StepUpdate) s.updates.push_back(c);
     if (steps & Component::c_StepLateUpdate) s.lateUpdates.push_back(c);
-    if (steps & Component::c_StepLayout) s.layouts.push_back(c);
+    if (steps & Component::c_StepLayout) {
+        s.layouts.push_back(c);
+        if (!c->LayoutOnlyOnChange()) ++s.layoutsAlways;
+    }
     if (s.building > 0) s.pendingAwake.push_back(c);
 }
 
@@ -518,14 +527,23 @@ void World::Frame(float dt, const PointerState& pointer) {
         }
     }
 
-    // 7. Layout.
+    // 7. Layout. When the last step moved nothing and nothing moved since, every group would find itself
+    // laid out: the step is skipped, so that an idle frame does not visit every group.
     s.phase = Phase::Layout;
     {
-        const size_t n = s.layouts.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = s.layouts[i];
-            if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled())
-                c->OnLayout();
+        const uint64_t before = GameObject::RectEpoch();
+        const Vec2 canvas = CanvasScaler::CanvasSize();
+        if (s.layoutsAlways > 0 || before != s.laidOutEpoch || !(canvas == s.laidOutCanvas)) {
+            const size_t n = s.layouts.size();
+            for (size_t i = 0; i < n; ++i) {
+                Component* c = s.layouts[i];
+                if (c->m_WantsLayout && c->m_Awoken && !c->IsDestroyed() && c->IsActiveAndEnabled())
+                    c->OnLayout();
+            }
+            // A step that moved something is followed by another, for the groups visited before the move.
+            const bool still = GameObject::RectEpoch() == before;
+            s.laidOutEpoch = still ? before : ~uint64_t(0);
+            s.laidOutCanvas = canvas;
         }
     }
 
@@ -605,6 +623,8 @@ void World::Shutdown() {
     s.updates.clear();
     s.lateUpdates.clear();
     s.layouts.clear();
+    s.layoutsAlways = 0;
+    s.laidOutEpoch = ~uint64_t(0);
     s.startQueue.clear();
     s.startLater.clear();
     s.pendingAwake.clear();

@@ -449,7 +449,7 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     GameObject* gridObject =
         At(GameSceneBuilder::c_PuzzleGrid, panel, {0.5f, 0.5f}, {0, c_PuzzleY}, {c_PuzzleSide, c_PuzzleSide});
     auto* grid = gridObject->AddComponent<engine::GridLayoutGroup>();
-    grid->childAlignment = engine::ChildAlignment::MiddleCenter;
+    grid->SetChildAlignment(engine::ChildAlignment::MiddleCenter);
 
     GameObject* tileObject = At("PieceTemplate", panel, {0.5f, 0.5f}, {0, 0}, {100, 100});
     AddImage(tileObject, "");
@@ -496,8 +496,8 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
 
     GameObject* buttons = At(GameSceneBuilder::c_ButtonsRoot, end, {0.5f, 0}, {0, c_EndButtonsY}, {720, 170});
     auto* row = buttons->AddComponent<engine::HorizontalLayoutGroup>();
-    row->spacing = c_EndButtonSpacing;
-    row->childAlignment = engine::ChildAlignment::MiddleCenter;
+    row->SetSpacing(c_EndButtonSpacing);
+    row->SetChildAlignment(engine::ChildAlignment::MiddleCenter);
     s.menu = AddButton(GameSceneBuilder::c_MenuButton, buttons, {0.5f, 0.5f}, {0, 0},
                        {c_EndButtonSide, c_EndButtonSide}, "ui_button_home", true);
     s.tryAgain = AddButton(GameSceneBuilder::c_TryAgainButton, buttons, {0.5f, 0.5f}, {0, 0},

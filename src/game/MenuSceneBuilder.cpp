@@ -212,7 +212,7 @@ void BuildLevelItem(GameObject& root) {
         At("Grid", content, {0.5f, 0.5f}, {0, c_CardGridY}, {c_CardGridSide, c_CardGridSide});
     auto* grid = gridObject->AddComponent<engine::GridLayoutGroup>();
     grid->SetCellSize({c_CardCell, c_CardCell});
-    grid->childAlignment = engine::ChildAlignment::MiddleCenter;
+    grid->SetChildAlignment(engine::ChildAlignment::MiddleCenter);
     card->m_Grid = grid;
     if (GameObject* tileTemplate =
             engine::Resources::LoadTemplate(MenuSceneBuilder::c_LevelItemPieceTemplate))
@@ -395,10 +395,10 @@ LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings
     cr.anchoredPosition = {0, 0};
     cr.sizeDelta = {scene::c_CanvasWidth, 0};
     auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
-    row->spacing = c_CardSpacing;
-    row->padding.left = row->padding.right = c_ListPadding;
-    row->childAlignment = engine::ChildAlignment::MiddleLeft;
-    row->fitWidth = true;
+    row->SetSpacing(c_CardSpacing);
+    row->SetPadding({c_ListPadding, c_ListPadding, 0, 0});
+    row->SetChildAlignment(engine::ChildAlignment::MiddleLeft);
+    row->SetFitWidth(true);
 
     auto* scroll = view->AddComponent<engine::ScrollRect>();
     scroll->content = content;

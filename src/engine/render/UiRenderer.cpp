@@ -313,7 +313,7 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
         } else if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
             if (!group->Enabled()) continue;
             groups *= group->alpha();
-            ignoreParents = ignoreParents || group->ignoreParentGroups;
+            ignoreParents = ignoreParents || group->ignoreParentGroups();
         } else if (auto* m = dynamic_cast<const Mask*>(c.get())) {
             if (m->Enabled() && !mask) mask = m;
         }
@@ -369,7 +369,7 @@ void UiRenderer::WalkHidden(const GameObject& obj, const Context& parent) {
         if (c->IsDestroyed()) continue;
         if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->Enabled()) return;
         if (auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-            group && group->Enabled() && group->ignoreParentGroups) {
+            group && group->Enabled() && group->ignoreParentGroups()) {
             Walk(obj, parent);
             return;
         }

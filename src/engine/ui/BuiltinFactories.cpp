@@ -115,9 +115,9 @@ Component* MakeText(GameObject& o, const json& d) {
 Component* MakeCanvasGroup(GameObject& o, const json& d) {
     auto* g = Add<CanvasGroup>(o, d);
     g->SetAlpha(uj::Float(d, "alpha", 1.0f));
-    g->interactable = uj::Bool(d, "interactable", true);
+    g->SetInteractable(uj::Bool(d, "interactable", true));
     g->blocksRaycasts = uj::Bool(d, "blocksRaycasts", true);
-    g->ignoreParentGroups = uj::Bool(d, "ignoreParentGroups", false);
+    g->SetIgnoreParentGroups(uj::Bool(d, "ignoreParentGroups", false));
     return g;
 }
 
@@ -169,19 +169,19 @@ Component* MakeToggleGroup(GameObject& o, const json& d) {
 Component* MakeGrid(GameObject& o, const json& d) {
     auto* g = Add<GridLayoutGroup>(o, d);
     g->SetCellSize(uj::V2(d, "cellSize", g->cellSize()));
-    g->spacing = uj::V2(d, "spacing", g->spacing);
-    g->constraintCount = uj::Int(d, "constraintCount", g->constraintCount);
-    g->padding = ReadPadding(d);
-    g->childAlignment = ReadAlignment(d, g->childAlignment);
+    g->SetSpacing(uj::V2(d, "spacing", g->spacing()));
+    g->SetConstraintCount(uj::Int(d, "constraintCount", g->constraintCount()));
+    g->SetPadding(ReadPadding(d));
+    g->SetChildAlignment(ReadAlignment(d, g->childAlignment()));
     return g;
 }
 
 Component* MakeHorizontal(GameObject& o, const json& d) {
     auto* h = Add<HorizontalLayoutGroup>(o, d);
-    h->spacing = uj::Float(d, "spacing", h->spacing);
-    h->padding = ReadPadding(d);
-    h->childAlignment = ReadAlignment(d, h->childAlignment);
-    h->fitWidth = uj::Bool(d, "fitWidth", h->fitWidth);
+    h->SetSpacing(uj::Float(d, "spacing", h->spacing()));
+    h->SetPadding(ReadPadding(d));
+    h->SetChildAlignment(ReadAlignment(d, h->childAlignment()));
+    h->SetFitWidth(uj::Bool(d, "fitWidth", h->fitWidth()));
     return h;
 }
 

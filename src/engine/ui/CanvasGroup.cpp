@@ -1,5 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/ui/Selectable.h"
+
 namespace engine {
 
 void CanvasGroup::SetAlpha(float alpha) {
@@ -7,6 +9,30 @@ void CanvasGroup::SetAlpha(float alpha) {
     if (m_Alpha == alpha) return;
     m_Alpha = alpha;
     MarkChanged(ElementChange::Look);
+}
+
+void CanvasGroup::SetInteractable(bool interactable) {
+    if (m_Interactable == interactable) return;
+    m_Interactable = interactable;
+    Selectable::MarkStatesStale();
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool ignore) {
+    if (m_IgnoreParentGroups == ignore) return;
+    m_IgnoreParentGroups = ignore;
+    Selectable::MarkStatesStale();
+    MarkChanged(ElementChange::Look); // the alpha below it may change
+}
+
+// A group switched on or off, or gone, changes what the controls under it allow.
+void CanvasGroup::OnEnable() {
+    Selectable::MarkStatesStale();
+}
+void CanvasGroup::OnDisable() {
+    Selectable::MarkStatesStale();
+}
+void CanvasGroup::OnDestroy() {
+    Selectable::MarkStatesStale();
 }
 
 namespace {
@@ -18,7 +44,7 @@ template <class Fn> void ForEachGroup(const GameObject& obj, Fn&& fn) {
             auto* g = dynamic_cast<CanvasGroup*>(c.get());
             if (!g || g->IsDestroyed() || !g->Enabled()) continue;
             if (!fn(*g)) return;
-            stop = stop || g->ignoreParentGroups;
+            stop = stop || g->ignoreParentGroups();
         }
         if (stop) return;
     }
@@ -37,7 +63,7 @@ float CanvasGroup::EffectiveAlpha(const GameObject& obj) {
 bool CanvasGroup::AllowsInteraction(const GameObject& obj) {
     bool allows = true;
     ForEachGroup(obj, [&](const CanvasGroup& g) {
-        allows = g.interactable;
+        allows = g.interactable();
         return allows;
     });
     return allows;

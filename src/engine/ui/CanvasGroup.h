@@ -12,9 +12,17 @@ class CanvasGroup : public ComponentT<CanvasGroup>, public ITouchFilter {
     float alpha() const { return m_Alpha; }
     void SetAlpha(float alpha); // clamped to [0, 1]
 
-    bool interactable = true;
+    // The controls under it read these through Selectable's state check, which runs only after a change
+    // to a group: hence setters.
+    bool interactable() const { return m_Interactable; }
+    void SetInteractable(bool interactable);
+    bool ignoreParentGroups() const { return m_IgnoreParentGroups; }
+    void SetIgnoreParentGroups(bool ignore);
     bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     bool IsRaycastLocationValid(Vec2 /*screenPos*/) const override { return blocksRaycasts; }
 
@@ -26,6 +34,8 @@ class CanvasGroup : public ComponentT<CanvasGroup>, public ITouchFilter {
 
   private:
     float m_Alpha = 1.0f;
+    bool m_Interactable = true;
+    bool m_IgnoreParentGroups = false;
 };
 
 } // namespace engine

@@ -242,7 +242,7 @@ bool EventSystem::PassesFilters(const Graphic& graphic, Vec2 pos) {
             if (!filter) continue;
             if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
                 if (!group->Enabled() || ignoreParentGroups) continue;
-                ignoreParentGroups = group->ignoreParentGroups;
+                ignoreParentGroups = group->ignoreParentGroups();
             }
             // Other filters are asked even when switched off; they decide what that means (a mask lets all
             // pass).

@@ -14,37 +14,27 @@ Vec2 BlockSize(int count, int columns, Vec2 cell, Vec2 spacing) {
 } // namespace
 
 Vec2 GridLayoutGroup::PreferredSize() const {
-    int columns = std::max(1, constraintCount);
+    int columns = std::max(1, m_ConstraintCount);
     int count = LayoutChildCount();
-    Vec2 block = BlockSize(count, columns, m_CellSize, spacing);
-    return {block.x + padding.Horizontal(), block.y + padding.Vertical()};
+    Vec2 block = BlockSize(count, columns, m_CellSize, m_Spacing);
+    return {block.x + m_Padding.Horizontal(), block.y + m_Padding.Vertical()};
 }
 
 void GridLayoutGroup::LayoutNow() {
     if (!gameObject()) return;
-    const int columns = std::max(1, constraintCount);
+    const int columns = std::max(1, m_ConstraintCount);
     Vec2 size = gameObject()->Size();
-    Vec2 block = BlockSize(LayoutChildCount(), columns, m_CellSize, spacing);
+    Vec2 block = BlockSize(LayoutChildCount(), columns, m_CellSize, m_Spacing);
     // The block of cells sits in the padded area as the alignment says.
-    float x0 = padding.left + (size.x - padding.Horizontal() - block.x) * AlignmentX(childAlignment);
-    float y0 = padding.top + (size.y - padding.Vertical() - block.y) * AlignmentY(childAlignment);
+    float x0 = m_Padding.left + (size.x - m_Padding.Horizontal() - block.x) * AlignmentX(m_ChildAlignment);
+    float y0 = m_Padding.top + (size.y - m_Padding.Vertical() - block.y) * AlignmentY(m_ChildAlignment);
     int i = 0;
     ForEachLayoutChild([&](GameObject& child) {
         int col = i % columns, row = i / columns;
-        PlaceChild(child, x0 + col * (m_CellSize.x + spacing.x), y0 + row * (m_CellSize.y + spacing.y),
+        PlaceChild(child, x0 + col * (m_CellSize.x + m_Spacing.x), y0 + row * (m_CellSize.y + m_Spacing.y),
                    m_CellSize);
         ++i;
     });
-}
-
-LayoutGroup::Settings GridLayoutGroup::CurrentSettings() const {
-    Settings s = LayoutGroup::CurrentSettings();
-    s[5] = m_CellSize.x;
-    s[6] = m_CellSize.y;
-    s[7] = spacing.x;
-    s[8] = spacing.y;
-    s[9] = float(constraintCount);
-    return s;
 }
 
 } // namespace engine

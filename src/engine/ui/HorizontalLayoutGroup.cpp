@@ -3,37 +3,30 @@
 namespace engine {
 
 float HorizontalLayoutGroup::PreferredWidth() const {
-    float w = padding.Horizontal();
+    float w = m_Padding.Horizontal();
     bool first = true;
     ForEachLayoutChild([&](GameObject& c) {
-        w += c.Size().x + (first ? 0 : spacing);
+        w += c.Size().x + (first ? 0 : m_Spacing);
         first = false;
     });
     return w;
 }
 
-LayoutGroup::Settings HorizontalLayoutGroup::CurrentSettings() const {
-    Settings s = LayoutGroup::CurrentSettings();
-    s[5] = spacing;
-    s[6] = fitWidth ? 1.0f : 0.0f;
-    return s;
-}
-
 void HorizontalLayoutGroup::LayoutNow() {
     GameObject* go = gameObject();
     if (!go) return;
-    if (fitWidth) {
+    if (m_FitWidth) {
         float w = PreferredWidth();
         if (go->Size().x != w) go->SetSize({w, go->Size().y});
     }
     Vec2 size = go->Size();
-    float total = PreferredWidth() - padding.Horizontal();
-    float x = padding.left + (size.x - padding.Horizontal() - total) * AlignmentX(childAlignment);
+    float total = PreferredWidth() - m_Padding.Horizontal();
+    float x = m_Padding.left + (size.x - m_Padding.Horizontal() - total) * AlignmentX(m_ChildAlignment);
     ForEachLayoutChild([&](GameObject& c) {
         Vec2 cs = c.Size();
-        float y = padding.top + (size.y - padding.Vertical() - cs.y) * AlignmentY(childAlignment);
+        float y = m_Padding.top + (size.y - m_Padding.Vertical() - cs.y) * AlignmentY(m_ChildAlignment);
         PlaceChild(c, x, y, cs);
-        x += cs.x + spacing;
+        x += cs.x + m_Spacing;
     });
 }
 

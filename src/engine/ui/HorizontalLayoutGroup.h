@@ -7,14 +7,17 @@ namespace engine {
 
 class HorizontalLayoutGroup : public ComponentT<HorizontalLayoutGroup, LayoutGroup> {
   public:
-    float spacing = 0;
-    bool fitWidth = false;
+    float spacing() const { return m_Spacing; }
+    void SetSpacing(float spacing) { SetSetting(m_Spacing, spacing); }
+    bool fitWidth() const { return m_FitWidth; }
+    void SetFitWidth(bool fit) { SetSetting(m_FitWidth, fit); }
 
     void LayoutNow() override;
     float PreferredWidth() const;
 
-  protected:
-    Settings CurrentSettings() const override;
+  private:
+    float m_Spacing = 0;
+    bool m_FitWidth = false;
 };
 
 } // namespace engine

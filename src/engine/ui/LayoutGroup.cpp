@@ -4,21 +4,21 @@
 
 namespace engine {
 
-LayoutGroup::Settings LayoutGroup::CurrentSettings() const {
-    return {padding.left, padding.right, padding.top, padding.bottom, float(childAlignment)};
+void LayoutGroup::OnEnable() {
+    m_LaidOut = false;
+    SettingChanged(); // so that a layout step that skips when nothing changed does not skip this group
 }
 
 void LayoutGroup::OnLayout() {
     GameObject* go = gameObject();
     if (!go) return;
     // Nothing anywhere moved since the last layout: the group's size cannot have changed either.
-    const Settings settings = CurrentSettings();
     if (m_LaidOut && !go->LayoutChanged() && GameObject::RectEpoch() == m_LaidOutEpoch &&
-        CanvasScaler::CanvasSize() == m_LaidOutCanvas && settings == m_LaidOutSettings)
+        CanvasScaler::CanvasSize() == m_LaidOutCanvas)
         return;
     // The group's own size may change without it being touched (stretched with a resized parent).
     const Vec2 size = go->Size();
-    if (m_LaidOut && !go->LayoutChanged() && size == m_LaidOutSize && settings == m_LaidOutSettings) {
+    if (m_LaidOut && !go->LayoutChanged() && size == m_LaidOutSize) {
         m_LaidOutEpoch = GameObject::RectEpoch();
         m_LaidOutCanvas = CanvasScaler::CanvasSize();
         return;
@@ -28,7 +28,6 @@ void LayoutGroup::OnLayout() {
     go->ClearLayoutChanged();
     m_LaidOut = true;
     m_LaidOutSize = go->Size();
-    m_LaidOutSettings = CurrentSettings();
     m_LaidOutEpoch = GameObject::RectEpoch();
     m_LaidOutCanvas = CanvasScaler::CanvasSize();
 }

@@ -144,6 +144,18 @@ void Selectable::DoStateTransition(SelectionState state, bool /*instant*/) {
 }
 
 void Selectable::RefreshAll() {
+    // Controls enabled since the last refresh evaluated themselves in OnEnable; the others' states can only
+    // differ when something they read changed. Read before the walk: a change made by a transition is
+    // looked at by the next refresh.
+    static uint64_t refreshedStates = 0, refreshedParents = 0;
+    static bool refreshedMouse = false;
+    const uint64_t states = s_StatesEpoch, parents = GameObject::ParentEpoch();
+    const bool mouse = EventSystem::PointerIsMouse();
+    if (states == refreshedStates && parents == refreshedParents && mouse == refreshedMouse) return;
+    refreshedStates = states;
+    refreshedParents = parents;
+    refreshedMouse = mouse;
+
     // Callbacks may enable, disable or destroy controls: walk a snapshot of weak references. The snapshot's
     // buffer is kept, so a frame allocates nothing; a refresh from inside a refresh takes its own.
     static std::vector<Ref<Selectable>> kept;

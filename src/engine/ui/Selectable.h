@@ -7,6 +7,7 @@
 // mouse hovers over it (never with touches); Normal otherwise. Every change calls DoStateTransition, which a
 // derived control overrides to move or restyle its content; the base applies the colour tint to
 // targetGraphic. A derived control that overrides Awake, OnEnable or OnDisable calls the base version.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,13 @@ class Selectable : public Component, public IPointerHandler {
     // The event system: selection changes and the state check of every enabled control once a frame.
     void OnSelect();
     void OnDeselect();
+    // Re-evaluates the enabled controls when something a state depends on changed since the last refresh:
+    // a group (MarkStatesStale), an object moved to another parent, the pointer kind. An idle frame does
+    // nothing here, however many controls exist; the rest of a state changes through the control's events.
     static void RefreshAll();
     static const std::vector<Selectable*>& AllEnabled();
+    // Something outside the controls that their states read has changed: the next refresh looks again.
+    static void MarkStatesStale() { ++s_StatesEpoch; }
 
   protected:
     // Called with the new state whenever it changes (and with the current state when the control is enabled,
@@ -83,6 +89,7 @@ class Selectable : public Component, public IPointerHandler {
     bool m_HasSelection = false;
     bool m_Registered = false;
     SelectionState m_State = SelectionState::Normal;
+    static inline uint64_t s_StatesEpoch = 1;
 };
 
 } // namespace engine

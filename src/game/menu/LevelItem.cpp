@@ -40,7 +40,7 @@ void LevelItem::SetLevel(::LevelData* data) {
     const engine::Vector2Int size = data->ImageSize();
     const int columns = size.x, rows = size.y;
     if (grid) {
-        grid->constraintCount = columns;
+        grid->SetConstraintCount(columns);
         if (const LevelItemPiece* tile = m_PieceTemplate.Get()) {
             for (int row = 0; row < rows; ++row)
                 for (int column = 0; column < columns; ++column)
@@ -69,7 +69,7 @@ void LevelItem::SetLevel(::LevelData* data) {
             FinalPictureFit(root)->Rect().localScale = {s, s};
         }
         root->SetSize({cell.x * float(columns), cell.y * float(rows)});
-        const engine::RectOffset& pad = grid->padding;
+        const engine::RectOffset& pad = grid->padding();
         root->Rect().anchoredPosition =
             root->GetRectTransform().anchoredPosition +
             engine::Vec2{(pad.right - pad.left) * 0.5f, (pad.bottom - pad.top) * 0.5f};

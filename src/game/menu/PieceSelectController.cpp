@@ -41,7 +41,7 @@ void PieceSelectController::OnEnable() {
         }
     }
     if (columns > 0 && rows > 0) grid->SetCellSize({a / float(columns), b / float(rows)});
-    grid->constraintCount = columns;
+    grid->SetConstraintCount(columns);
     if (engine::GameObject* panel = m_Panel.Get()) {
         m_OriginalPanelSize = panel->Size();
         panel->SetSize({a + 2 * m_PanelMargin.x, b + 2 * m_PanelMargin.y});

@@ -45,7 +45,7 @@ void EndScreenPuzzle::Build() {
     // The cells span the grid; a picture that is not square changes the grid's height (at most 800).
     float a = gridObject->Size().x, b = gridObject->Size().y;
     grid->SetCellSize({a / float(cols), b / float(rows)});
-    grid->constraintCount = cols;
+    grid->SetConstraintCount(cols);
     if (const PieceData* first = data->GetPiece(0, 0))
         if (auto thumbnail = first->ImageThumbnail()) {
             const float w = thumbnail->width(), h = thumbnail->height();
@@ -60,7 +60,7 @@ void EndScreenPuzzle::Build() {
         }
     const engine::Vec2 cell{a / float(cols), b / float(rows)};
     grid->SetCellSize(cell);
-    grid->constraintCount = cols;
+    grid->SetConstraintCount(cols);
 
     // One tile per piece, row by row (a piece index is row first).
     const EndScreenPieceItem* tileTemplate = m_Piece.Get();

@@ -24,7 +24,7 @@ engine::CanvasGroup* GroupOf(const engine::Ref<engine::GameObject>& object) {
 
 // The blue button is either hidden (transparent, takes no touches) or revealed.
 void SetRevealed(engine::CanvasGroup& group, bool revealed) {
-    group.interactable = revealed;
+    group.SetInteractable(revealed);
     group.blocksRaycasts = revealed;
     group.SetAlpha(revealed ? 1.0f : 0.0f);
 }

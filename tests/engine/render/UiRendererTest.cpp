@@ -67,7 +67,7 @@ TEST_F(UiRenderGroups, GroupIgnoringItsParentsShowsUnderAnInvisibleGroup) {
     ImageBox("faded out", 0, 0, 8, 8, c_Red, hidden);
     GameObject* deep = Box("deep", 0, 0, 8, 8, Box("between", 0, 0, 8, 8, hidden));
     auto* own = deep->AddComponent<CanvasGroup>();
-    own->ignoreParentGroups = true;
+    own->SetIgnoreParentGroups(true);
     own->SetAlpha(1.0f);
     ImageBox("own fade", 2, 2, 2, 2, c_Green, deep);
     Render();

@@ -1,3 +1,4 @@
+#include <functional>
 #include <vector>
 
 #include "UiFixture.h"
@@ -135,7 +136,7 @@ TEST_F(UiEventSystemTest, GroupThatBlocksNoTouchesPassesThemThrough) {
         GameObject* inner = Box("Inner", 0, 0, 500, 500, outer);
         auto* ig = inner->AddComponent<CanvasGroup>();
         ig->blocksRaycasts = c.innerBlocks;
-        ig->ignoreParentGroups = c.innerIgnoresParents;
+        ig->SetIgnoreParentGroups(c.innerIgnoresParents);
         auto* top = MakeButton("Top", 0, 0, 500, 500, inner);
         Tap({250, 250});
         EXPECT_EQ(top->clicks, c.topTakes ? 1 : 0);
@@ -165,15 +166,73 @@ TEST_F(UiEventSystemTest, NotInteractableIsDisabledAndDoesNotClick) {
 
     // A group above that is not interactable disables the control too (seen from the next input step on).
     auto* group = b->gameObject()->AddComponent<CanvasGroup>();
-    group->interactable = false;
+    group->SetInteractable(false);
     Frame(false, {});
     EXPECT_EQ(b->CurrentSelectionState(), State::Disabled);
     Tap({100, 100});
     EXPECT_EQ(b->clicks, 0);
-    group->interactable = true;
+    group->SetInteractable(true);
     Tap({100, 100});
     EXPECT_EQ(b->clicks, 1);
     EXPECT_EQ(refused, 2); // one for the tap under the group that was not interactable
+}
+
+// Idle frames do not look at the controls again, so every route by which a group above can come to allow or
+// forbid interaction must be seen by the next input step.
+TEST_F(UiEventSystemTest, StatesFollowEveryChangeOfTheGroupsAbove) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& locked, GameObject& open, CanvasGroup& lock, RecordingButton& b)>
+            change;
+        State expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](GameObject&, GameObject&, CanvasGroup&, RecordingButton&) {}, State::Disabled},
+        {"the group lets controls be used",
+         [](GameObject&, GameObject&, CanvasGroup& lock, RecordingButton&) { lock.SetInteractable(true); },
+         State::Normal},
+        {"the group switched off",
+         [](GameObject&, GameObject&, CanvasGroup& lock, RecordingButton&) { lock.SetEnabled(false); },
+         State::Normal},
+        {"the group destroyed",
+         [](GameObject&, GameObject&, CanvasGroup& lock, RecordingButton&) { Object::Destroy(&lock); },
+         State::Normal},
+        {"the control moved out from under it",
+         [](GameObject&, GameObject& open, CanvasGroup&, RecordingButton& b) {
+             b.gameObject()->SetParent(&open);
+         },
+         State::Normal},
+        {"a group above ignores its parents",
+         [](GameObject&, GameObject&, CanvasGroup&, RecordingButton& b) {
+             b.gameObject()->AddComponent<CanvasGroup>()->SetIgnoreParentGroups(true);
+         },
+         State::Normal},
+        {"a locked group added over a free control",
+         [](GameObject&, GameObject& open, CanvasGroup&, RecordingButton& b) {
+             b.gameObject()->SetParent(&open);
+             Frame(false, {});
+             open.AddComponent<CanvasGroup>()->SetInteractable(false);
+         },
+         State::Disabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        GameObject* locked = Box("Locked", 0, 0, 500, 500);
+        GameObject* open = Box("Open", 500, 0, 500, 500);
+        auto* lock = locked->AddComponent<CanvasGroup>();
+        lock->SetInteractable(false);
+        RecordingButton* b = MakeButton("B", 0, 0, 100, 100, locked);
+        for (int i = 0; i < 3; ++i)
+            Frame(false, {});
+        ASSERT_EQ(b->CurrentSelectionState(), State::Disabled);
+
+        c.change(*locked, *open, *lock, *b);
+        Frame(false, {});
+        EXPECT_EQ(b->CurrentSelectionState(), c.expected);
+        EXPECT_EQ(b->IsInteractable(), c.expected != State::Disabled);
+        TearDown();
+    }
 }
 
 // A mask whose filter takes touches only on the left half of its rectangle.

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -13,9 +16,9 @@ TEST_F(UiLayoutTest, GridPlacesChildrenRowByRowInsideThePadding) {
     GameObject* grid = Box("Grid", 100, 200, 500, 400);
     auto* g = grid->AddComponent<GridLayoutGroup>();
     g->SetCellSize({100, 50});
-    g->spacing = {10, 20};
-    g->constraintCount = 3;
-    g->padding = {15, 5, 30, 0}; // left, right, top, bottom
+    g->SetSpacing({10, 20});
+    g->SetConstraintCount(3);
+    g->SetPadding({15, 5, 30, 0}); // left, right, top, bottom
     std::vector<GameObject*> cells;
     for (int i = 0; i < 6; ++i)
         cells.push_back(Box("Cell" + std::to_string(i), 0, 0, 10, 10, grid));
@@ -38,7 +41,7 @@ TEST_F(UiLayoutTest, GridPlacesChildrenRowByRowInsideThePadding) {
     }
 
     // Changes are picked up by LayoutNow as well, without waiting for the frame.
-    g->constraintCount = 5;
+    g->SetConstraintCount(5);
     g->LayoutNow();
     EXPECT_FLOAT_EQ(cells[5]->WorldRect().x, 115 + 4 * 110); // the fifth active child
     EXPECT_FLOAT_EQ(cells[5]->WorldRect().y, 520);
@@ -48,10 +51,10 @@ TEST_F(UiLayoutTest, GridPlacesChildrenRowByRowInsideThePadding) {
 TEST_F(UiLayoutTest, HorizontalLayoutPutsChildrenLeftToRightAndCanFitItsWidth) {
     GameObject* row = Box("Row", 0, 0, 100, 300);
     auto* h = row->AddComponent<HorizontalLayoutGroup>();
-    h->spacing = 20;
-    h->padding = {10, 30, 0, 0};
-    h->childAlignment = ChildAlignment::MiddleLeft;
-    h->fitWidth = true;
+    h->SetSpacing(20);
+    h->SetPadding({10, 30, 0, 0});
+    h->SetChildAlignment(ChildAlignment::MiddleLeft);
+    h->SetFitWidth(true);
     GameObject* a = Box("A", 0, 0, 200, 100, row);
     GameObject* b = Box("B", 0, 0, 300, 300, row);
     Frame(false, {});
@@ -60,6 +63,81 @@ TEST_F(UiLayoutTest, HorizontalLayoutPutsChildrenLeftToRightAndCanFitItsWidth) {
     EXPECT_FLOAT_EQ(a->WorldRect().y, 100); // centred vertically in 300
     EXPECT_FLOAT_EQ(b->WorldRect().x, 230);
     EXPECT_FLOAT_EQ(b->WorldRect().y, 0);
+}
+
+// After any change a frame's layout step must catch, the frame leaves the children where a layout made on
+// the spot would put them (idle frames skip the step, so a change it does not see would leave them stale).
+TEST_F(UiLayoutTest, EveryChangeAGroupDependsOnIsLaidOutByTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& parent, GridLayoutGroup& g, GameObject& cell)> change;
+    };
+    const std::vector<Case> cases = {
+        {"columns", [](GameObject&, GridLayoutGroup& g, GameObject&) { g.SetConstraintCount(1); }},
+        {"cell size",
+         [](GameObject&, GridLayoutGroup& g, GameObject&) {
+             g.SetCellSize({70, 30});
+         }},
+        {"spacing",
+         [](GameObject&, GridLayoutGroup& g, GameObject&) {
+             g.SetSpacing({40, 5});
+         }},
+        {"padding",
+         [](GameObject&, GridLayoutGroup& g, GameObject&) {
+             g.SetPadding({50, 0, 25, 0});
+         }},
+        {"alignment", [](GameObject&, GridLayoutGroup& g,
+                         GameObject&) { g.SetChildAlignment(ChildAlignment::LowerRight); }},
+        {"a child switched off",
+         [](GameObject&, GridLayoutGroup&, GameObject& cell) { cell.SetActive(false); }},
+        {"a child added",
+         [](GameObject&, GridLayoutGroup& g, GameObject&) { Box("New", 0, 0, 5, 5, g.gameObject()); }},
+        {"the stretched group's parent resized",
+         [](GameObject& parent, GridLayoutGroup&, GameObject&) {
+             parent.SetSize({300, 900});
+         }},
+        {"the group switched off and on, then its columns",
+         [](GameObject&, GridLayoutGroup& g, GameObject&) {
+             g.SetEnabled(false);
+             Frame(false, {});
+             g.SetConstraintCount(4);
+             g.SetEnabled(true);
+         }},
+        {"the screen resized",
+         [](GameObject&, GridLayoutGroup&, GameObject&) { Screen::SetSize(720, 1280); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        GameObject* parent = Box("Parent", 0, 0, 600, 800);
+        GameObject* grid = Box("Grid", 0, 0, 0, 0, parent);
+        RectTransform& t = grid->Rect(); // stretched over its parent
+        t.anchorMin = {0, 0};
+        t.anchorMax = {1, 1};
+        t.sizeDelta = {0, 0};
+        auto* g = grid->AddComponent<GridLayoutGroup>();
+        g->SetConstraintCount(3);
+        g->SetChildAlignment(ChildAlignment::MiddleCenter);
+        std::vector<GameObject*> cells;
+        for (int i = 0; i < 5; ++i)
+            cells.push_back(Box("Cell" + std::to_string(i), 0, 0, 10, 10, grid));
+        for (int i = 0; i < 3; ++i) // settled: the following frames skip the layout step
+            Frame(false, {});
+
+        c.change(*parent, *g, *cells[1]);
+        Frame(false, {});
+        std::vector<Rect> framed;
+        for (auto& child : grid->Children())
+            framed.push_back(child->WorldRect());
+        g->LayoutNow();
+        for (size_t i = 0; i < framed.size(); ++i) {
+            const Rect now = grid->Child(int(i))->WorldRect();
+            EXPECT_FLOAT_EQ(framed[i].x, now.x) << "child " << i;
+            EXPECT_FLOAT_EQ(framed[i].y, now.y) << "child " << i;
+            EXPECT_FLOAT_EQ(framed[i].width, now.width) << "child " << i;
+        }
+        TearDown();
+    }
 }
 
 class UiScrollTest : public UiFixture {

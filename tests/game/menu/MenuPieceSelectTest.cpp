@@ -61,7 +61,7 @@ TEST_F(MenuPieceGridTest, TheGridTakesTheAspectOfThePictureAssembledFromTheThumb
     Open(1);
     EXPECT_EQ(GridSize(), (engine::Vec2{600, 900}));
     EXPECT_EQ(m_Page->m_Grid->cellSize(), (engine::Vec2{300, 300}));
-    EXPECT_EQ(m_Page->m_Grid->constraintCount, 2);
+    EXPECT_EQ(m_Page->m_Grid->constraintCount(), 2);
     EXPECT_EQ(m_Page->OriginalGridSize(), (engine::Vec2{600, 600}));
     ASSERT_EQ(m_Page->PieceItems().size(), 6u);
     EXPECT_EQ(Tile(5)->gameObject()->Name(), "PieceItem_2_1");

@@ -71,7 +71,7 @@ TEST_F(RoundPuzzle, TheGridTakesThePicturesShapeUpTo800UnitsHigh) {
         EXPECT_NEAR(grid->gameObject()->Size().y, c.grid.y, 0.01f);
         EXPECT_NEAR(grid->cellSize().x, c.grid.x / float(c.columns), 0.01f);
         EXPECT_NEAR(grid->cellSize().y, c.grid.y / float(c.rows), 0.01f);
-        EXPECT_EQ(grid->constraintCount, c.columns);
+        EXPECT_EQ(grid->constraintCount(), c.columns);
         // One tile per piece, row by row.
         ASSERT_EQ(Puzzle()->Pieces().size(), size_t(c.columns * c.rows));
         for (int i = 0; i < c.columns * c.rows; ++i)
