@@ -275,6 +275,17 @@ engine::Rect GameObject::WorldRect() const {
     return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
+Affine2 GameObject::WorldTurn() const {
+    Affine2 t = m_Parent ? m_Parent->WorldTurn() : Affine2{};
+    if (m_Rect.localRotation != 0) t = t * Affine2::Rotation(m_Rect.localRotation, WorldPosition());
+    return t;
+}
+
+Vec2 GameObject::ScreenToLayout(Vec2 screenPos) const {
+    const Affine2 t = WorldTurn();
+    return t.IsIdentity() ? screenPos : t.Inverse().Apply(screenPos);
+}
+
 void GameObject::SetWorldPosition(Vec2 screenPos) {
     Vec2 now = WorldPosition();
     Vec2 parentScale =

@@ -82,7 +82,7 @@ struct RectTransform {
     Vec2 sizeDelta{100, 100};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 localScale{1, 1};
-    float localRotation = 0; // degrees, counter-clockwise; drawn by the renderer for animations only
+    float localRotation = 0; // degrees, counter-clockwise, about the pivot; layouts ignore it
     bool hasChanged = true;
 };
 
@@ -206,6 +206,11 @@ class GameObject final : public Object {
     Vec2 WorldScale() const;
     engine::Rect WorldRect() const;
     void SetWorldPosition(Vec2 screenPos);
+    // The rotations of the object and its parents, each about its pivot: maps the frame WorldRect and
+    // WorldPosition are measured in (laid out unrotated) to the screen. Identity when nothing turns.
+    Affine2 WorldTurn() const;
+    // A screen point in the frame of WorldRect (undoing WorldTurn).
+    Vec2 ScreenToLayout(Vec2 screenPos) const;
 
   private:
     friend class World;

@@ -1,5 +1,6 @@
 #pragma once
 // What every Raster primitive takes besides its shape: colour, fades, clip, material effects, filter.
+#include "engine/Math.h"
 #include "engine/render/Effects.h"
 #include "engine/render/RenderTypes.h"
 
@@ -17,6 +18,10 @@ struct DrawState {
     Effects effects;
     // Sampling of scaled images; unscaled, pixel-aligned draws read texels directly either way.
     Filter filter = Filter::Bilinear;
+    // Maps the rectangles given to the screen (a rotated element). Images, nine-slices, tiles, linear fills,
+    // layers, masks and text follow it, sampled bilinearly with smooth outer edges; radial fills and
+    // particles are drawn unturned.
+    Affine2 turn;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/Raster.h"
 
+#include "engine/render/Bilinear.h"
 #include "engine/render/Png.h"
 #include "engine/render/SpanBlend.h"
 
@@ -7,14 +8,12 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(ENGINE_RENDER_NO_SIMD)
-#include <emmintrin.h>
-#define ENGINE_RENDER_SSE2 1
-#endif
-
 namespace engine {
 
 namespace {
+
+using raster_detail::Bilerp;
+using raster_detail::c_Unpremultiply;
 
 constexpr double c_Pi = 3.14159265358979323846;
 
@@ -50,14 +49,6 @@ inline void Store32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
-// ceil(255 * 256 / a): c * 256 * this >> 16 undoes premultiplication by a (rounding up, then clamped).
-constexpr std::array<uint16_t, 256> c_Unpremultiply = [] {
-    std::array<uint16_t, 256> r{};
-    for (uint32_t a = 1; a < 256; ++a)
-        r[a] = uint16_t((255u * 256u + a - 1) / a);
-    return r;
-}();
-
 // The same as four 16-bit lanes (r, r, r, 256) ready to load: the colour lanes scale, alpha stays.
 [[maybe_unused]] constexpr std::array<uint64_t, 256> c_UnpremultiplyLanes = [] { // SSE2 builds only
     std::array<uint64_t, 256> r{};
@@ -67,59 +58,6 @@ constexpr std::array<uint16_t, 256> c_Unpremultiply = [] {
     }
     return r;
 }();
-
-// Bilinear blend of four straight texels (p00 p10 on the lower row, p01 p11 above it), weights fu, fv of
-// 0..255. Colours are weighted by alpha, so transparent texels do not darken the edges of a scaled
-// sprite. The vector and the plain version compute exactly the same.
-#if ENGINE_RENDER_SSE2
-inline uint32_t Bilerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fu, uint32_t fv) {
-    if (p00 == p10 && p00 == p01 && p00 == p11) return p00; // inside flat areas (panels, nine-slice centres)
-    const __m128i z = _mm_setzero_si128();
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const auto premultiply = [&](__m128i x) {
-        __m128i a = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-        __m128i m = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
-        m = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
-        return _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, x));
-    };
-    const __m128i lower = premultiply(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), z));
-    const __m128i upper = premultiply(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), z));
-    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lower, _mm_set1_epi16(int16_t(256 - fv))),
-                                                   _mm_mullo_epi16(upper, _mm_set1_epi16(int16_t(fv)))),
-                                     8);
-    const int16_t gu = int16_t(256 - fu), hu = int16_t(fu);
-    __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(hu, hu, hu, hu, gu, gu, gu, gu));
-    h = _mm_srli_epi16(_mm_add_epi16(h, _mm_unpackhi_epi64(h, h)), 8);
-    const uint32_t a = uint32_t(_mm_extract_epi16(h, 3));
-    if (a == 0) return 0;
-    const int16_t r = int16_t(c_Unpremultiply[a]);
-    const __m128i c = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_set_epi16(0, 0, 0, 0, 256, r, r, r));
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, z)));
-}
-#else
-inline uint32_t Bilerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fu, uint32_t fv) {
-    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
-    const auto premultiplied = [](uint32_t p, int shift) {
-        const uint32_t c = (p >> shift) & 0xFFu;
-        return shift == 24 ? c : uint32_t(SpanBlend::Div255(c * (p >> 24)));
-    };
-    uint32_t h[4];
-    for (int k = 0; k < 4; ++k) {
-        const int shift = k * 8;
-        const uint32_t v0 = (premultiplied(p00, shift) * (256 - fv) + premultiplied(p01, shift) * fv) >> 8;
-        const uint32_t v1 = (premultiplied(p10, shift) * (256 - fv) + premultiplied(p11, shift) * fv) >> 8;
-        h[k] = (v0 * (256 - fu) + v1 * fu) >> 8;
-    }
-    const uint32_t a = h[3];
-    if (a == 0) return 0;
-    const uint32_t r = c_Unpremultiply[a];
-    uint32_t out = a << 24;
-    for (int k = 0; k < 3; ++k)
-        out |= std::min(255u, ((h[k] << 8) * r) >> 16) << (k * 8);
-    return out;
-}
-#endif
 
 // FNV-1a over a value's bytes: the capture hash of the damage tracking.
 constexpr uint64_t c_HashSeed = 1469598103934665603ull;
@@ -152,6 +90,7 @@ void Raster::Resize(int width, int height) {
     m_Commands.clear();
     m_Tables.clear();
     m_TableHashes.clear();
+    m_Turned.clear();
     m_ResampleSeen.clear();
     m_ResampleSeenBefore.clear();
     ReserveResampleSlots();
@@ -200,6 +139,7 @@ uint64_t Raster::Hash(const Command& c) const {
     HashIn(h, c.stencilTable >= 0 ? m_TableHashes[size_t(c.stencilTable)] : 0);
     HashIn(h, c.uncoverTable >= 0 ? m_TableHashes[size_t(c.uncoverTable)] : 0);
     HashIn(h, c.glyph.get());
+    if (c.turn >= 0) HashIn(h, m_Turned[size_t(c.turn)]);
     return h;
 }
 
@@ -283,13 +223,13 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     }
     const RectF s = job.src.Intersect({0.0f, 0.0f, float(job.tex.w), float(job.tex.h)});
     if (s.Empty()) return false;
-    if (!PixelBox(job.dst, state, c)) return false;
-
     c.tex = job.tex;
     c.sx0 = std::clamp(int(std::floor(s.x0)), 0, job.tex.w - 1);
     c.sy0 = std::clamp(int(std::floor(s.y0)), 0, job.tex.h - 1);
     c.sw = std::clamp(int(std::ceil(s.x1)), c.sx0 + 1, job.tex.w) - c.sx0;
     c.sh = std::clamp(int(std::ceil(s.y1)), c.sy0 + 1, job.tex.h) - c.sy0;
+    if (!state.turn.IsIdentity() && !job.radial) return RecordTurned(job, state, s, std::move(c));
+    if (!PixelBox(job.dst, state, c)) return false;
     if (job.wrap) {
         const double scale = job.tileScale > 0.0f ? job.tileScale : 1.0;
         c.wrap = true;
@@ -369,6 +309,10 @@ void Raster::ClearStencil(uint8_t value) {
 }
 
 void Raster::DrawRect(const RectF& dst, const DrawState& state) {
+    if (!state.turn.IsIdentity()) {
+        DrawTurnedRect(dst, state);
+        return;
+    }
     Command c;
     c.kind = Kind::Solid;
     if (dst.Empty() || !SetUpColour(state, c) || !PixelBox(dst, state, c)) {
@@ -525,6 +469,13 @@ void Raster::DrawText(Font& font, std::string_view text, float sizePx, const Rec
     Font::TextLayout once;
     const std::vector<Font::PlacedGlyph>& glyphs = kept ? font.LayOutKept(text, sizePx, dst, style, *kept)
                                                         : font.LayOutKept(text, sizePx, dst, style, once);
+    if (!state.turn.IsIdentity()) {
+        SetUpEffects(state, dst, base);
+        for (const Font::PlacedGlyph& g : glyphs)
+            any = RecordTurnedGlyph(base, g, state) || any;
+        if (!any) ++m_Stats.skipped;
+        return;
+    }
     for (const Font::PlacedGlyph& g : glyphs) {
         Command c = base;
         const RectF box = RectF::FromSize(float(g.x), float(g.y), float(g.glyph->w), float(g.glyph->h));
@@ -890,7 +841,7 @@ void Raster::AssignResampled() {
     if (m_ResampleOn) {
         for (Command& c : m_Commands) {
             c.resample = -1;
-            if (c.kind != Kind::Image || c.sample == Sample::Direct || c.tex.id == 0 ||
+            if (c.kind != Kind::Image || c.turn >= 0 || c.sample == Sample::Direct || c.tex.id == 0 ||
                 (long long)c.bw * c.bh < c_ResampleMinPixels)
                 continue;
             std::vector<std::unique_ptr<Resampled>>& slots = m_Resampled.slots;
@@ -1075,6 +1026,11 @@ void Raster::ExecuteMaskRow(const Command& c, int y) {
 }
 
 void Raster::Execute(const Command& c, int yBegin, int yEnd) {
+    if (c.turn >= 0) {
+        for (int y = yBegin; y < yEnd; ++y)
+            ExecuteTurnedRow(c, y);
+        return;
+    }
     switch (c.kind) {
     case Kind::Clear:
         for (int y = yBegin; y < yEnd; ++y)
@@ -1160,6 +1116,7 @@ void Raster::Flush() {
     m_Commands.clear();
     m_Tables.clear();
     m_TableHashes.clear();
+    m_Turned.clear();
     m_Cache = {};
     m_Horizontal.command = nullptr;
     // Release the copies no draw has used for a while.

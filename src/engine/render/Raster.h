@@ -181,6 +181,7 @@ class Raster {
         float rcx = 0, rcy = 0, rix = 0, riy = 0, ox = 0, oy = 0, ex = 0, ey = 0, dir = 1;
         std::shared_ptr<const Font::Glyph> glyph;
         int gx = 0, gy = 0;
+        int turn = -1; // a turned image, glyph or mask: index into m_Turned
     };
 
     struct ImageJob {
@@ -224,6 +225,30 @@ class Raster {
     bool SetUpColour(const DrawState& state, Command& c);
     void SetUpEffects(const DrawState& state, const RectF& element, Command& c);
     bool RecordImage(const ImageJob& job, const DrawState& state);
+
+    // A draw under a rotation (DrawState::turn): each pixel centre is taken back into the unturned frame
+    // and sampled there; the element's outer edges are smoothed over a pixel, the seams between the pieces
+    // of a nine-slice are not. Every field is a double or a flag byte, so the bytes hash without padding.
+    struct TurnedDraw {
+        double ia = 1, ib = 0, ic = 0, id = 1, itx = 0, ity = 0; // screen -> unturned frame
+        double lx0 = 0, ly0 = 0, lx1 = 0, ly1 = 0;               // the piece in the unturned frame
+        double su = 1, ou = 0, sv = 1, ov = 0; // texel = s * frame + o, from the sprite origin
+        uint8_t smooth = 0;                    // edges smoothed: 1 left, 2 bottom, 4 right, 8 top
+        uint8_t bilinear = 0;
+        uint8_t mask = 0;
+        uint8_t glyph = 0; // the texture is the glyph's coverage, transparent around it
+        uint8_t pad[4] = {};
+    };
+    // c: RecordImage's command with its colour and sprite texels set; s: the sprite rectangle inside the
+    // texture.
+    bool RecordTurned(const ImageJob& job, const DrawState& state, const RectF& s, Command&& c);
+    void DrawTurnedRect(const RectF& dst, const DrawState& state);
+    bool RecordTurnedGlyph(const Command& base, const Font::PlacedGlyph& g, const DrawState& state);
+    // Sets the pixel box (the turned piece's bounds grown by a pixel) and the frame mapping; false when
+    // nothing of it can show.
+    bool SetUpTurn(const RectF& piece, uint8_t smooth, const DrawState& state, Command& c,
+                   TurnedDraw& t) const;
+    void ExecuteTurnedRow(const Command& c, int y);
     bool NeedsCoverage(const Command& c) const;
     // Coverage of one row of c; returns false when it is zero everywhere.
     bool BuildCoverage(const Command& c, int y, uint8_t* cov) const;
@@ -255,7 +280,8 @@ class Raster {
     std::vector<Command> m_Commands;
     std::vector<std::array<uint8_t, 256>> m_Tables;
     std::vector<uint64_t> m_TableHashes; // per table, for Hash
-    std::vector<Command> m_Clipped;      // ClipPending's output, kept for its capacity
+    std::vector<TurnedDraw> m_Turned;
+    std::vector<Command> m_Clipped; // ClipPending's output, kept for its capacity
     bool m_ResampleOn = true;
     long long m_Flushes = 0;
     ResamplePool m_Resampled;

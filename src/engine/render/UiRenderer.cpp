@@ -74,6 +74,16 @@ RectF Union(const RectF& a, const RectF& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// The screen box around a rectangle turned by t.
+RectF TurnedBounds(const Affine2& t, const RectF& r) {
+    RectF out{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < 4; ++k) {
+        const Vec2 p = t.Apply({(k & 1) ? r.x1 : r.x0, (k & 2) ? r.y1 : r.y0});
+        out = {std::min(out.x0, p.x), std::min(out.y0, p.y), std::max(out.x1, p.x), std::max(out.y1, p.y)};
+    }
+    return out;
+}
+
 // The element's texture: the material's "_MainTex" when set, else the sprite's; src is the part drawn.
 struct Source {
     std::shared_ptr<Texture> texture;
@@ -320,6 +330,8 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
     }
     Context ctx = parent;
     ctx.alpha = (ignoreParents ? 1.0f : parent.alpha) * groups;
+    if (const float rotation = obj.GetRectTransform().localRotation; rotation != 0.0f)
+        ctx.turn = parent.turn * Affine2::Rotation(rotation, obj.WorldPosition());
     if (!(ctx.alpha > 0.0f)) {
         for (const auto& child : obj.Children())
             WalkHidden(*child, ctx);
@@ -424,12 +436,25 @@ bool UiRenderer::OnScreen(const RectF& r) const {
            r.y0 < float(m_Raster.Height());
 }
 
+bool UiRenderer::Place(const Context& ctx, RectF& rect, float reach, Affine2& turn) const {
+    if (!ctx.turn.Turns()) {
+        rect = {rect.x0 + ctx.turn.tx, rect.y0 + ctx.turn.ty, rect.x1 + ctx.turn.tx, rect.y1 + ctx.turn.ty};
+        turn = {};
+        return OnScreen({rect.x0 - reach, rect.y0 - reach, rect.x1 + reach, rect.y1 + reach});
+    }
+    turn = ctx.turn;
+    if (rect.Empty()) return false;
+    const RectF b = TurnedBounds(turn, {rect.x0 - reach, rect.y0 - reach, rect.x1 + reach, rect.y1 + reach});
+    return OnScreen({b.x0 - 1.0f, b.y0 - 1.0f, b.x1 + 1.0f, b.y1 + 1.0f}); // and the smooth edge
+}
+
 void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Context& ctx) {
-    const RectF rect = ToRectF(obj.WorldRect());
-    if (!OnScreen(rect)) return;
-    const Material* m = image.RenderMaterial();
+    RectF rect = ToRectF(obj.WorldRect());
     DrawState st;
+    if (!Place(ctx, rect, 0.0f, st.turn)) return;
+    const Material* m = image.RenderMaterial();
     if (!SetUpState(image, m, ctx, st)) return;
+    const bool turned = st.turn.Turns(); // its texels no longer map onto a screen rectangle
 
     Source s = SourceOf(&image, m);
     PixelView view = View(s.texture);
@@ -453,7 +478,7 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
             const Vec4 p = m->GetVector(effect->colourProperty);
             st.color = {p.x, p.y, p.z, p.w * st.color.a};
         }
-        SetMapping(s.src, shown);
+        if (!turned) SetMapping(s.src, shown);
         m_Raster.DrawLayer(view, s.src, shown, st, LayerColours::Tint);
         return;
     }
@@ -484,7 +509,7 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
         if (plain)
             m_Raster.DrawRect(shown, st);
         else {
-            SetMapping(s.src, shown);
+            if (!turned) SetMapping(s.src, shown);
             m_Raster.DrawImage(view, s.src, shown, st);
         }
         break;
@@ -493,13 +518,13 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
 
 void UiRenderer::DrawText(const Text& text, const GameObject& obj, const Context& ctx) {
     if (text.text().empty()) return;
-    const RectF rect = ToRectF(obj.WorldRect());
+    RectF rect = ToRectF(obj.WorldRect());
     const float size = float(text.fontSize) * std::abs(obj.WorldScale().y);
     if (!(size > 0.0f)) return;
-    // Glyphs may reach past the rectangle a little.
-    if (!OnScreen({rect.x0 - size, rect.y0 - size, rect.x1 + size, rect.y1 + size})) return;
-    const Material* m = text.RenderMaterial();
     DrawState st;
+    // Glyphs may reach past the rectangle a little.
+    if (!Place(ctx, rect, size, st.turn)) return;
+    const Material* m = text.RenderMaterial();
     if (!SetUpState(text, m, ctx, st)) return;
     Font* font = FontFor(text.font);
     if (!font) return;
@@ -540,7 +565,9 @@ void UiRenderer::DrawParticles(const ParticleSystem& ps, const GameObject& /*obj
 }
 
 bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context& ctx) {
-    const RectF rect = ToRectF(obj.WorldRect());
+    RectF rect = ToRectF(obj.WorldRect());
+    Affine2 turn;
+    Place(ctx, rect, 0.0f, turn); // written even off screen: it is taken out again after the children
     const auto* image = dynamic_cast<const Image*>(&graphic);
     const Material* m = graphic.RenderMaterial();
     Source s = SourceOf(image, m);
@@ -553,7 +580,7 @@ bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context
     }
     const size_t first = m_MaskPieces.size();
     const auto add = [&](const RectF& src, const RectF& dst) {
-        if (!src.Empty() && !dst.Empty()) m_MaskPieces.push_back({view, src, dst});
+        if (!src.Empty() && !dst.Empty()) m_MaskPieces.push_back({view, src, dst, turn});
     };
     const ImageType type = image ? image->type() : ImageType::Simple;
     RectF shown = rect;
@@ -604,6 +631,7 @@ bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context
     }
 
     DrawState st;
+    st.turn = turn;
     if (ctx.depth > 0) {
         // Only inside the masks above.
         st.effects.stencilComp = StencilComp::Equal;
@@ -614,12 +642,13 @@ bool UiRenderer::PushMask(const GameObject& obj, const Graphic& graphic, Context
     for (size_t i = first; i < m_MaskPieces.size(); ++i) {
         const MaskPiece& p = m_MaskPieces[i];
         m_Raster.DrawMask(p.tex, p.src, p.dst, st, value);
-        bounds = i == first ? p.dst : Union(bounds, p.dst);
+        const RectF box = turn.Turns() ? TurnedBounds(turn, p.dst) : p.dst;
+        bounds = i == first ? box : Union(bounds, box);
     }
     ++m_ElementsDrawn;
     m_StencilDirty = true;
     ctx.depth += 1;
-    ctx.shaped = ctx.shaped || !view.opaque;
+    ctx.shaped = ctx.shaped || !view.opaque || turn.Turns();
     ctx.clip = ctx.clip ? ctx.clip->Intersect(bounds) : bounds;
     return true;
 }
@@ -630,6 +659,7 @@ void UiRenderer::PopMask(size_t firstPiece, int depth) {
     st.effects.stencilRef = uint8_t(std::min(depth + 1, 255));
     for (size_t i = firstPiece; i < m_MaskPieces.size(); ++i) {
         const MaskPiece& p = m_MaskPieces[i];
+        st.turn = p.turn;
         m_Raster.DrawMask(p.tex, p.src, p.dst, st, uint8_t(std::min(depth, 255)));
     }
     m_MaskPieces.resize(firstPiece);

@@ -139,11 +139,13 @@ class UiRenderer {
         int depth = 0;             // masks above (the stencil value inside all of them)
         bool shaped = false;       // some mask above is not a plain rectangle: the stencil must be tested
         std::optional<RectF> clip; // the intersection of the rectangles of the masks above
+        Affine2 turn;              // the rotations above and of the element itself, about their pivots
     };
     struct MaskPiece {
         PixelView tex;
         RectF src;
         RectF dst;
+        Affine2 turn;
     };
 
     // What one element drew in a frame (a graphic, a particle system, a mask's push or pop, the clear).
@@ -181,6 +183,9 @@ class UiRenderer {
     static bool SetUpStencil(const Material* m, const Context& ctx, DrawState& st);
     PixelView View(const std::shared_ptr<Texture>& texture);
     bool OnScreen(const RectF& r) const;
+    // Places an element's rectangle under ctx's turn: a mere shift moves it, a rotation is handed to the
+    // raster in turn. False when it cannot reach the screen (glyphs may reach past it by reach pixels).
+    bool Place(const Context& ctx, RectF& rect, float reach, Affine2& turn) const;
     Font* FontFor(const std::string& name);
 
     Raster m_Raster;

@@ -42,7 +42,7 @@ void Graphic::SetControlAlpha(float alpha) {
 
 bool Graphic::ContainsScreenPoint(Vec2 screenPos) const {
     GameObject* go = gameObject();
-    return go && go->WorldRect().Contains(screenPos);
+    return go && go->WorldRect().Contains(go->ScreenToLayout(screenPos));
 }
 
 } // namespace engine

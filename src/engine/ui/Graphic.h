@@ -44,7 +44,7 @@ class Graphic : public Component {
     float ControlAlpha() const { return m_ControlAlpha; }
     void SetControlAlpha(float alpha);
 
-    // Screen-space hit test of the element's rectangle.
+    // Screen-space hit test of the element's rectangle, turned as it is drawn.
     virtual bool ContainsScreenPoint(Vec2 screenPos) const;
 
     // Bumped on every visible change (colour, sprite, text, material switch...).

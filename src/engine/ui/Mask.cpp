@@ -6,7 +6,7 @@ namespace engine {
 
 bool Mask::IsRaycastLocationValid(Vec2 screenPos) const {
     if (!IsActiveAndEnabled()) return true;
-    return gameObject()->WorldRect().Contains(screenPos);
+    return gameObject()->WorldRect().Contains(gameObject()->ScreenToLayout(screenPos));
 }
 
 Graphic* Mask::MaskGraphic() const {

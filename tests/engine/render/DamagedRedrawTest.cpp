@@ -1,5 +1,6 @@
 // The damaged redraw against a full redraw: a small scene of magnified, masked, faded, tiled and text
-// elements is changed step by step at random, and after each step the two frames must be the same bytes.
+// elements is changed step by step at random (rotations too), and after each step the two frames must be the
+// same bytes.
 #include <random>
 
 #include "engine/render/UiRendererFixture.h"
@@ -81,8 +82,9 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
     objects.push_back(label->gameObject());
     ExpectSameFrame("building");
 
-    const char* const c_Steps[] = {"move",   "fade",    "reparent", "deactivate", "re-sprite", "re-text",
-                                   "scroll", "reorder", "paint",    "colour",     "material",  "resize"};
+    const char* const c_Steps[] = {"move",     "fade",   "reparent", "deactivate", "re-sprite",
+                                   "re-text",  "scroll", "reorder",  "paint",      "colour",
+                                   "material", "rotate", "resize"};
     const int stepCount = int(std::size(c_Steps));
     for (int step = 0; step < 400; ++step) {
         const int kind = pick(stepCount);
@@ -128,6 +130,10 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
         case 10:
             images[3]->material()->SetVector("_Offset", {uniform(0, 1), uniform(0, 1), 0, 0});
             img->material()->SetFloat("_Alpha", uniform(0.2f, 1));
+            break;
+        case 11: // about the element's own pivot, turning its subtree with it (masks and text included)
+            o->Rect().pivot = {uniform(0, 1), uniform(0, 1)};
+            o->Rect().localRotation = pick(4) == 0 ? 0.0f : uniform(-200, 200);
             break;
         default:
             o->Rect().sizeDelta = {uniform(4, 50), uniform(4, 40)};

@@ -4,6 +4,7 @@
 // characters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -138,6 +140,21 @@ class UiRenderFixture : public ::testing::Test {
     }
 
     UiRenderer m_Renderer;
+};
+
+// With the shipped assets folder (the default font), whatever folder an earlier test left set.
+class UiRenderWithAssets : public UiRenderFixture {
+  protected:
+    void SetUp() override {
+        UiRenderFixture::SetUp();
+        m_PreviousRoot = Resources::AssetsRoot();
+        Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
+    }
+    void TearDown() override {
+        Resources::SetAssetsRoot(m_PreviousRoot);
+        UiRenderFixture::TearDown();
+    }
+    std::filesystem::path m_PreviousRoot;
 };
 
 constexpr Color c_Red{1, 0, 0, 1};

@@ -8,20 +8,8 @@
 
 using namespace uirender_test;
 
-// The font is an asset: found in the shipped assets folder, whatever folder an earlier test left set.
-class UiRenderText : public UiRenderFixture {
-  protected:
-    void SetUp() override {
-        UiRenderFixture::SetUp();
-        m_PreviousRoot = Resources::AssetsRoot();
-        Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
-    }
-    void TearDown() override {
-        Resources::SetAssetsRoot(m_PreviousRoot);
-        UiRenderFixture::TearDown();
-    }
-    std::filesystem::path m_PreviousRoot;
-};
+// The font is an asset.
+class UiRenderText : public UiRenderWithAssets {};
 
 namespace {
 

@@ -106,6 +106,47 @@ TEST_F(UiEventSystemTest, TopmostElementTakesTheTouch) {
     EXPECT_EQ(EventSystem::Raycast({250, 250}), bottom->GetComponent<Graphic>());
 }
 
+TEST_F(UiEventSystemTest, RotatedControlsTakeTouchesInsideTheirTurnedShape) {
+    // A 400 x 40 bar centred on (500, 500), turned about its centre; a 40 x 40 knob at its right end, turned
+    // with it and about its own centre.
+    struct Case {
+        float bar, knob;
+        Vec2 pos;
+        const char* hit; // "Bar", "Knob" or nullptr
+    };
+    const Case cases[] = {
+        {0, 0, {500, 500}, "Bar"},
+        {0, 0, {690, 500}, "Knob"},
+        {0, 0, {500, 600}, nullptr},
+        {90, 0, {500, 600}, "Bar"},
+        {90, 0, {690, 500}, nullptr},
+        {90, 0, {500, 690}, "Knob"},
+        {45, 0, {600, 600}, "Bar"},
+        {45, 0, {600, 400}, nullptr},
+        {45, 0, {634, 634}, "Knob"},
+        {180, 0, {310, 500}, "Knob"},
+        {-30, 0, {665, 405}, "Knob"},
+        {-30, 0, {673, 500}, nullptr},
+        // The knob's own turn makes it a diamond: its points stick out of its square, its square's
+        // corners are the bar's again.
+        {0, 45, {680, 524}, "Knob"},
+        {0, 45, {698, 518}, "Bar"},
+        {90, 45, {476, 680}, "Knob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bar << " / " << c.knob << " at " << c.pos.x << "," << c.pos.y);
+        GameObject* bar = ImageBox("Bar", 500, 500, 400, 40);
+        bar->Rect().pivot = {0.5f, 0.5f};
+        bar->Rect().localRotation = c.bar;
+        GameObject* knob = ImageBox("Knob", 380, 20, 40, 40, bar);
+        knob->Rect().pivot = {0.5f, 0.5f};
+        knob->Rect().localRotation = c.knob;
+        Graphic* hit = EventSystem::Raycast(c.pos);
+        EXPECT_EQ(hit ? hit->gameObject()->Name() : std::string("nothing"), c.hit ? c.hit : "nothing");
+        Object::DestroyImmediate(bar);
+    }
+}
+
 TEST_F(UiEventSystemTest, TouchOnALabelClicksTheButtonAboveIt) {
     auto* button = MakeButton("Button", 100, 100, 400, 200);
     ImageBox("Label", 50, 50, 100, 100, button->gameObject());
