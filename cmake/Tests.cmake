@@ -36,6 +36,7 @@ set_source_files_properties(
   tests/game/ui/ExtendedToggleTest.cpp
   tests/services/ads/AdsStandInTest.cpp
   tests/engine/render/ResampleCacheTest.cpp
+  tests/game/round/RoundPhasesTest.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 option(MEMODRAW_THREAD_TESTS "Also build thread_tests (the tests that use threads, for ThreadSanitizer)" OFF)
