@@ -1,6 +1,10 @@
-// The store file as found on disk: whatever "store.dat" holds, loading never crashes, and what it loads
-// survives a save and a fresh load unchanged. Each input is tried as it is and once more with the checksum of
-// its end line made right, so that mutations reach the key lines behind the checksum.
+// The store's folder as found on disk: whatever "store.dat" and its journal hold, loading never crashes or
+// hangs, and what it loads survives a save and a fresh load unchanged. The input is "store.dat", then
+// optionally more files, each after a line "@@ NAME" (store.dat.bak or store.journal-N). Each input is tried
+// as it is and once more with every checksum made right (the store's end line, each journal record's), so
+// that mutations reach the lines behind the checksums.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "engine/Store.h"
@@ -37,6 +43,73 @@ std::string WithRightChecksum(std::string_view data) {
     return std::string(data.substr(0, endStart)) + std::string(endLine.substr(0, tab + 1)) + crc + "\n";
 }
 
+// A journal part with each record's checksum made right, as far as its records are whole.
+std::string JournalWithRightChecksums(std::string_view part) {
+    constexpr std::string_view header = "MEMODRAW_JOURNAL 1\n";
+    if (!part.starts_with(header)) return std::string(part);
+    std::string out(header);
+    std::string_view rest = part.substr(header.size());
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        const std::string_view head = rest.substr(0, eol);
+        const size_t tab = head.rfind('\t');
+        if (eol == std::string_view::npos || !head.starts_with("R\t") || tab < 3) break;
+        size_t bytes = 0;
+        const auto [end, ec] = std::from_chars(head.data() + 2, head.data() + tab, bytes);
+        if (ec != std::errc() || end != head.data() + tab || rest.size() - eol - 1 < bytes) break;
+        const std::string_view payload = rest.substr(eol + 1, bytes);
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", StoreCrc(payload));
+        out += std::string(head.substr(0, tab + 1)) + crc + "\n";
+        out += payload;
+        rest.remove_prefix(eol + 1 + bytes);
+    }
+    return out += rest;
+}
+
+struct StoreFolder {
+    std::string store;
+    std::vector<std::pair<std::string, std::string>> others; // file name, bytes
+    bool operator==(const StoreFolder&) const = default;
+};
+
+bool IsStoreFileName(std::string_view name) {
+    constexpr std::string_view journal = "store.journal-";
+    if (name == "store.dat.bak") return true;
+    if (!name.starts_with(journal) || name.size() == journal.size() || name.size() > journal.size() + 3)
+        return false;
+    return std::all_of(name.begin() + journal.size(), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Splits an input at its lines "@@ NAME"; each file keeps the newline before the next such line.
+StoreFolder Split(std::string_view data) {
+    StoreFolder folder;
+    std::string_view name = "store.dat";
+    for (int files = 0; files < 8; ++files) {
+        const size_t next = data.find("\n@@ ");
+        const std::string_view body = data.substr(0, next == std::string_view::npos ? data.size() : next + 1);
+        if (name == "store.dat")
+            folder.store = body;
+        else if (IsStoreFileName(name))
+            folder.others.emplace_back(name, body);
+        if (next == std::string_view::npos) break;
+        data.remove_prefix(next + 4);
+        const size_t eol = data.find('\n');
+        name = data.substr(0, eol);
+        data.remove_prefix(eol == std::string_view::npos ? data.size() : eol + 1);
+    }
+    return folder;
+}
+
+StoreFolder WithRightChecksums(const StoreFolder& folder) {
+    StoreFolder fixed = folder;
+    if (std::string store = WithRightChecksum(folder.store); !store.empty()) fixed.store = store;
+    for (auto& [name, bytes] : fixed.others)
+        if (name != "store.dat.bak") bytes = JournalWithRightChecksums(bytes);
+    return fixed;
+}
+
 bool SameValues(const engine::StoreValues& a, const engine::StoreValues& b) {
     if (a.size() != b.size()) return false;
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
@@ -51,10 +124,12 @@ bool SameValues(const engine::StoreValues& a, const engine::StoreValues& b) {
     return true;
 }
 
-void Check(std::string_view file) {
+void Check(const StoreFolder& files) {
     const auto& dir = fuzzsupport::ScratchDir();
     fuzzsupport::ClearDir(dir);
-    fuzzsupport::WriteFile(dir / "store.dat", file);
+    fuzzsupport::WriteFile(dir / "store.dat", files.store);
+    for (const auto& [name, bytes] : files.others)
+        fuzzsupport::WriteFile(dir / name, bytes);
 
     engine::StoreValues loaded;
     {
@@ -89,9 +164,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view file(reinterpret_cast<const char*>(data), size);
-    Check(file);
-    const std::string fixed = WithRightChecksum(file);
-    if (!fixed.empty() && fixed != file) Check(fixed);
+    const StoreFolder files = Split(std::string_view(reinterpret_cast<const char*>(data), size));
+    Check(files);
+    const StoreFolder fixed = WithRightChecksums(files);
+    if (fixed != files) Check(fixed);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/RegularFile.h"
+
 namespace engine {
 
 namespace {
@@ -88,40 +90,10 @@ bool PosixFileLayer::SyncDir(const std::filesystem::path& dir) {
 
 FileLayer::ReadStatus PosixFileLayer::Read(const std::filesystem::path& path, std::string& data,
                                            size_t maxBytes) {
-    data.clear();
-    // Non-blocking, so that opening a FIFO does not wait for a writer that never comes.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        Fail();
-        return ReadStatus::Failed;
-    }
-    auto refuse = [&](std::string why) {
-        ::close(fd);
-        data.clear();
-        SetLastError(std::move(why));
-        return ReadStatus::Failed;
-    };
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
-    const std::string tooLarge = "larger than the limit of " + std::to_string(maxBytes) + " bytes";
-    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return refuse(tooLarge);
-    data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return refuse(std::strerror(errno));
-        }
-        // A file that grows while it is read is held to the same limit.
-        if (data.size() + static_cast<size_t>(n) > maxBytes) return refuse(tooLarge);
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadStatus::Ok;
+    std::string why;
+    const FileRead read = ReadRegularFile(path, data, maxBytes, why);
+    if (read == FileRead::Failed) SetLastError(std::move(why));
+    return read;
 }
 
 bool PosixFileLayer::Remove(const std::filesystem::path& path) {

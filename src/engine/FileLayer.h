@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/RegularFile.h"
+
 namespace engine {
 
 // Every file operation of the persistent store goes through this layer, so that tests can make any single
 // step of a save fail and check that what is left on disk is still whole.
 class FileLayer {
   public:
-    enum class ReadStatus { Ok, Missing, Failed };
+    using ReadStatus = FileRead;
 
     // Far above any real store (100,000 keys take about 4 MB), low enough that a huge or endless file is
     // refused before it is read.

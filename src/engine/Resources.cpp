@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/RegularFile.h"
 #include "engine/render/Font.h"
 #include "engine/render/Png.h"
 #include "engine/ui/UiJson.h"
@@ -34,12 +33,16 @@ Cache& C() {
     return c;
 }
 
+// Far above any JSON the game ships (the largest is under 10 KB).
+constexpr size_t c_MaxJsonBytes = size_t(32) << 20;
+
+// Nothing, quietly, when there is no file; an error line when something else is in its place.
 std::shared_ptr<const nlohmann::json> ReadJson(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text, why;
+    const FileRead read = ReadRegularFile(path, text, c_MaxJsonBytes, why);
+    if (read == FileRead::Failed) Log::Error("Resources: cannot read " + path.string() + ": " + why);
+    if (read != FileRead::Ok) return nullptr;
+    auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         Log::Error("Resources: cannot parse " + path.string());
         return nullptr;

@@ -73,6 +73,10 @@ constexpr int c_FormatVersion = 2;
 constexpr std::string_view c_JournalHeader = "MEMODRAW_JOURNAL 1\n";
 constexpr std::string_view c_JournalPrefix = "store.journal-";
 constexpr uint64_t c_JournalPartBytes = 1 << 20;
+// Journal parts are numbered below this, and a store names at most this part as folded. No game gets near
+// it: only a damaged header or a stray file does, and then the store is saved whole, without a journal,
+// rather than let a part's number overflow or go where a load does not look.
+constexpr uint64_t c_MaxJournalPart = uint64_t(1) << 62;
 
 // The writer thread of a store with a journal: it keeps its own copy of the values, brought up to date
 // with the changes each frame hands over, so that handing over costs the frame only those changes.
@@ -299,7 +303,7 @@ bool Parse(std::string_view data, StoreValues& values, JournalPoint& folded, std
         const size_t space2 = space == std::string_view::npos ? space : header.find(' ', space + 1);
         if (space2 == std::string_view::npos ||
             !ParseNumber(header.substr(space + 1, space2 - space - 1), folded.part) ||
-            !ParseNumber(header.substr(space2 + 1), folded.offset))
+            !ParseNumber(header.substr(space2 + 1), folded.offset) || folded.part > c_MaxJournalPart)
             return (why = "bad header", false);
     }
 
@@ -451,6 +455,10 @@ StoreValues FileStoreBackend::Load() {
     return values;
 }
 
+bool FileStoreBackend::HasJournal() const {
+    return m_JournalPart < c_MaxJournalPart;
+}
+
 std::filesystem::path FileStoreBackend::JournalPath(uint64_t part) const {
     return m_Dir / (std::string(c_JournalPrefix) + std::to_string(part));
 }
@@ -460,14 +468,17 @@ void FileStoreBackend::ReplayJournal(StoreValues& values, JournalPoint folded) {
     for (const std::string& name : m_Files->List(m_Dir)) {
         uint64_t part = 0;
         if (name.starts_with(c_JournalPrefix) &&
-            ParseNumber(std::string_view(name).substr(c_JournalPrefix.size()), part))
+            ParseNumber(std::string_view(name).substr(c_JournalPrefix.size()), part) &&
+            part < c_MaxJournalPart)
             parts.push_back(part);
     }
     std::sort(parts.begin(), parts.end());
     // New saves go to a part of their own: one this store may have folded is never appended to again.
-    m_JournalPart = std::max<uint64_t>(folded.part, parts.empty() ? 0 : parts.back()) + 1;
+    m_JournalPart =
+        std::min(std::max<uint64_t>(folded.part, parts.empty() ? 0 : parts.back()) + 1, c_MaxJournalPart);
     m_JournalBytes = 0;
-    m_OldestPart = parts.empty() ? m_JournalPart : parts.front();
+    m_OldestPart = m_JournalPart;
+    m_FoundParts.clear();
     for (uint64_t part : parts) {
         const std::filesystem::path path = JournalPath(part);
         if (part < folded.part) {
@@ -475,6 +486,7 @@ void FileStoreBackend::ReplayJournal(StoreValues& values, JournalPoint folded) {
             if (!m_ReadOnly) m_Files->Remove(path);
             continue;
         }
+        m_FoundParts.push_back(part);
         std::string data;
         if (m_Files->Read(path, data) != FileLayer::ReadStatus::Ok) {
             LogError("[Store] cannot read " + path.string() + " (" + m_Files->LastError() +
@@ -537,6 +549,7 @@ FileStoreBackend::~FileStoreBackend() {
 
 bool FileStoreBackend::Append(const StoreValues& changes, std::string& why) {
     if (IsReadOnly()) return (why = "the store in " + m_Dir.string() + " is read only", false);
+    if (!HasJournal()) return (why = "the journal's part numbers are used up", false);
     std::string payload;
     for (const auto& [key, value] : changes)
         AppendLine(payload, key, value);
@@ -577,7 +590,12 @@ bool FileStoreBackend::Fold(const StoreValues& values, JournalPoint sealed, std:
     const JournalPoint folded = std::max(sealed, m_Folded);
     if (!WriteWhole(values, folded, why)) return false;
     m_Folded = folded;
-    // The store names the point it holds, so these removals need neither an order nor an fsync.
+    // The store names the point it holds, so these removals need neither an order nor an fsync. The parts
+    // found at the load are taken one by one, as their numbers can be far apart.
+    size_t found = 0;
+    for (; found < m_FoundParts.size() && m_FoundParts[found] < m_Folded.part; ++found)
+        m_Files->Remove(JournalPath(m_FoundParts[found]));
+    m_FoundParts.erase(m_FoundParts.begin(), m_FoundParts.begin() + std::ptrdiff_t(found));
     for (; m_OldestPart < m_Folded.part; ++m_OldestPart)
         m_Files->Remove(JournalPath(m_OldestPart));
     return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -89,7 +90,7 @@ class FileStoreBackend : public StoreBackend {
     StoreValues Load() override;
     bool Save(const StoreValues& values, std::string& why) override;
     bool IsReadOnly() const override { return m_ReadOnly || m_Newer; }
-    bool HasJournal() const override { return true; }
+    bool HasJournal() const override;
     bool Append(const StoreValues& changes, std::string& why) override;
     JournalPoint SealJournal() override;
     bool Fold(const StoreValues& values, JournalPoint sealed, std::string& why) override;
@@ -124,11 +125,13 @@ class FileStoreBackend : public StoreBackend {
     // The journal, "store.journal-<n>" parts in the folder. The game's thread appends to part
     // m_JournalPart (open as m_JournalHandle once written to, m_JournalBytes long) and starts a new part
     // only now and then, since creating a file can wait on the disk; the writer thread owns m_Folded, the
-    // point the store on disk holds, and m_OldestPart, the first part not removed yet.
+    // point the store on disk holds, m_FoundParts, the parts found at the load and not removed yet, and
+    // m_OldestPart, the first part this backend started and has not removed yet.
     uint64_t m_JournalPart = 1;
     uint64_t m_JournalBytes = 0;
     int m_JournalHandle = -1;
     JournalPoint m_Folded;
+    std::vector<uint64_t> m_FoundParts;
     uint64_t m_OldestPart = 1;
     // The main file on disk is one this backend read or wrote whole, so it may become the backup.
     bool m_MainIsGood = false;

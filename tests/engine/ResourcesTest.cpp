@@ -1,12 +1,16 @@
-// Named resources: missing names, names that try to be paths, sprites with sidecars, and damaged content.
+// Named resources: missing names, names that try to be paths, sprites with sidecars, damaged content, and
+// things that are not files in a file's place.
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/EngineFixture.h"
 #include "engine/Log.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Png.h"
 
 using namespace engine;
@@ -244,4 +248,59 @@ TEST_F(ResourceFiles, ATemplateNestedPastTheLimitIsRefusedWhole) {
                 EXPECT_NE(log.Errors()[0].find(name), std::string::npos) << log.Errors()[0];
             }
         }
+}
+
+// A FIFO or a folder where a resource's file should be: the load gives nothing at once (a FIFO opened to be
+// read would wait for a writer for ever) and one error line names the file; a real file of each kind loads.
+TEST_F(ResourceFiles, AFifoOrAFolderInAFilesPlaceIsOneErrorAndNoHang) {
+    const fs::path shipped = MEMODRAW_ASSETS_DIR;
+    auto copyShipped = [](const fs::path& from) {
+        return [from](const fs::path& to) { fs::copy_file(from, to, fs::copy_options::overwrite_existing); };
+    };
+    auto text = [this](const char* json) { return [this, json](const fs::path& to) { Write(to, json); }; };
+    Audio::SetOutput(std::make_shared<LoggingAudioOutput>());
+    struct Kind {
+        const char* folder;
+        const char* extension;
+        std::function<void(const fs::path&)> writeReal;
+        Loader load;
+    };
+    const Kind kinds[] = {
+        {"data", ".json", text("{}"), c_Loaders[0].second},
+        {"settings", ".json", text("{}"), c_Loaders[1].second},
+        {"templates", ".json", text(R"({"name": "T"})"), c_Loaders[4].second},
+        {"particles", ".json", text(R"({"rate": 1})"), c_Loaders[5].second},
+        {"images", ".png", [this](const fs::path& to) { WriteImage(to.stem().string(), 2, 2); },
+         c_Loaders[2].second},
+        {"sounds", ".wav", copyShipped(shipped / "sounds" / "sfx_button.wav"),
+         [](const std::string& n) {
+             const int before = Audio::ActiveVoices();
+             Audio::Play(n);
+             return Audio::ActiveVoices() > before;
+         }},
+        {"fonts", ".ttf", copyShipped(shipped / "fonts" / "DejaVuSans-Bold.ttf"),
+         [](const std::string& n) { return Resources::LoadFont(n) != nullptr; }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.folder);
+        const fs::path folder = Assets() / k.folder;
+        fs::create_directories(folder);
+        k.writeReal(folder / (std::string("Real") + k.extension));
+        ASSERT_EQ(::mkfifo((folder / (std::string("Fifo") + k.extension)).c_str(), 0600), 0);
+        fs::create_directory(folder / (std::string("Folder") + k.extension));
+
+        LogCapture log;
+        EXPECT_TRUE(k.load("Real"));
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        for (const char* name : {"Fifo", "Folder"}) {
+            SCOPED_TRACE(name);
+            log.Clear();
+            EXPECT_FALSE(k.load(name));
+            ASSERT_EQ(log.Errors().size(), 1u) << ::testing::PrintToString(log.Errors());
+            const std::string line = log.Errors()[0];
+            EXPECT_NE(line.find(std::string(k.folder) + "/" + name + k.extension), std::string::npos) << line;
+            EXPECT_NE(line.find("not a regular file"), std::string::npos) << line;
+        }
+    }
+    Audio::Reset();
 }

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -765,6 +767,107 @@ TEST_F(StoreJournal, TornLastRecordIsIgnoredAndADamagedOneReported) {
     }
     WriteBytes(part, left);
     EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 5);
+}
+
+namespace {
+
+// The store file with its header line replaced and its checksum made right again.
+std::string WithHeader(const std::string& store, const std::string& header) {
+    std::string body = header + store.substr(store.find('\n'));
+    body.erase(body.rfind("END\t"));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : body) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    char end[32];
+    std::snprintf(end, sizeof end, "END\t%zu\t%08x\n", Generation(0).size(), crc ^ 0xFFFFFFFFu);
+    return body + end;
+}
+
+} // namespace
+
+// Part numbers that no game of ours writes: parts far apart, or numbers where the next part's would
+// overflow. A load and a save finish, a save after the load is found by a fresh start, and the save folds
+// away the parts it holds; files that are not parts of ours stay. Where no part numbers are left, the store
+// is saved whole.
+TEST_F(StoreJournal, PartNumbersFarApartOrTooLargeKeepEverySave) {
+    const std::string tooLarge = std::to_string((uint64_t(1) << 62) + 1);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& part)> change;
+        int generation;                      // what the first load finds
+        bool journal;                        // saves are appended to a journal
+        std::vector<std::string> gone, kept; // after the save
+    };
+    const Case cases[] = {
+        {"parts far apart",
+         [&](const fs::path& part) {
+             fs::copy_file(part, m_Dir / "store.journal-2");
+             fs::copy_file(part, m_Dir / "store.journal-1000000000000");
+         },
+         2,
+         true,
+         {"store.journal-1", "store.journal-2", "store.journal-1000000000000"},
+         {}},
+        {"a part numbered where the next would overflow",
+         [&](const fs::path& part) { fs::rename(part, m_Dir / "store.journal-18446744073709551615"); },
+         1,
+         true,
+         {},
+         {"store.journal-18446744073709551615"}},
+        {"a store naming a part past the limit",
+         [&](const fs::path&) {
+             WriteBytes(m_Dir / "store.dat",
+                        WithHeader(ReadBytes(m_Dir / "store.dat"), "MEMODRAW_STORE 2 " + tooLarge + " 0"));
+         },
+         2, // damaged, so no part counts as folded
+         true,
+         {"store.journal-1"},
+         {}},
+        {"a store naming the last part allowed",
+         [&](const fs::path&) {
+             WriteBytes(m_Dir / "store.dat",
+                        WithHeader(ReadBytes(m_Dir / "store.dat"), "MEMODRAW_STORE 2 4611686018427387904 0"));
+         },
+         1, // part 1 counts as folded
+         false,
+         {"store.journal-1"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_Dir);
+        fs::path part;
+        {
+            FileStoreBackend backend(m_Dir);
+            backend.Load();
+            std::string why;
+            ASSERT_TRUE(backend.Save(Generation(1), why)) << why;
+            ASSERT_TRUE(backend.Append(Generation(2), why)) << why;
+            part = OnlyJournalPart(m_Dir);
+        }
+        ASSERT_FALSE(part.empty());
+        c.change(part);
+
+        {
+            FileStoreBackend backend(m_Dir);
+            EXPECT_EQ(GenerationOf(backend.Load()), c.generation);
+            ASSERT_EQ(backend.HasJournal(), c.journal);
+            std::string why;
+            if (c.journal) {
+                ASSERT_TRUE(backend.Append(Generation(3), why)) << why;
+                EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 3) << "a save after the load";
+            }
+            ASSERT_TRUE(backend.Save(Generation(4), why)) << why;
+        }
+        EXPECT_EQ(GenerationOf(LoadFolder(m_Dir)), 4);
+        for (const std::string& name : c.gone)
+            EXPECT_FALSE(fs::exists(m_Dir / name)) << name;
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(fs::exists(m_Dir / name)) << name;
+    }
 }
 
 // A game saving as it plays, frame after frame, is killed at once after a save it was told had worked: a

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/Resources.h"
 #include "engine/audio/Wav.h"
 
@@ -65,18 +64,13 @@ const AudioClip* LoadAudioClip(const std::string& name) {
     std::unique_ptr<AudioClip> clip;
     if (Resources::IsValidName(name)) {
         const auto path = Resources::AssetsRoot() / "sounds" / (name + ".wav");
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec) &&
-            std::filesystem::file_size(path, ec) <= c_MaxWavBytes) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            auto decoded = std::make_unique<AudioClip>();
-            std::string error;
-            if (DecodeWav(bytes, decoded->samples, decoded->rate, error))
-                clip = std::move(decoded);
-            else
-                Log::Error("Audio: sounds/" + name + ".wav: " + error);
-        }
+        std::string bytes, error;
+        const FileRead read = ReadRegularFile(path, bytes, c_MaxWavBytes, error);
+        auto decoded = std::make_unique<AudioClip>();
+        if (read == FileRead::Ok && DecodeWav(bytes, decoded->samples, decoded->rate, error))
+            clip = std::move(decoded);
+        else if (read != FileRead::Missing)
+            Log::Error("Audio: sounds/" + name + ".wav: " + error);
     }
     const AudioClip* result = clip.get();
     s.clips[name] = std::move(clip); // a missing sound is looked for once
@@ -95,7 +89,8 @@ MixVoice* FreeMixVoice() {
     MixVoice* quietest = nullptr;
     for (MixVoice& v : s.voices) {
         if (!v.clip) return &v;
-        if (v.bus == AudioBus::Effects && !v.loop && (!quietest || v.volume < quietest->volume)) quietest = &v;
+        if (v.bus == AudioBus::Effects && !v.loop && (!quietest || v.volume < quietest->volume))
+            quietest = &v;
     }
     return quietest;
 }

@@ -2,13 +2,12 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/Resources.h"
 
 #include <stb_truetype.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace engine {
@@ -62,12 +61,14 @@ int SizeKey(float sizePx) {
 std::shared_ptr<Font> Font::Load(const std::string& path) {
     static std::map<std::string, std::shared_ptr<Font>> s_Fonts;
     if (auto it = s_Fonts.find(path); it != s_Fonts.end()) return it->second;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::shared_ptr<Font> font(new Font(std::move(data)));
+    std::string bytes, why;
+    if (ReadRegularFile(path, bytes, c_MaxFileBytes, why) != FileRead::Ok) {
+        Log::Error(Format("Font could not be loaded: {0}: {1}", path, why.empty() ? "not found" : why));
+        return nullptr;
+    }
+    std::shared_ptr<Font> font(new Font(std::vector<uint8_t>(bytes.begin(), bytes.end())));
     if (!font->Init()) {
-        Log::Error(Format("Font could not be loaded: {0}", path));
+        Log::Error(Format("Font could not be loaded: {0}: not a TrueType font", path));
         return nullptr;
     }
     s_Fonts[path] = font;

@@ -20,6 +20,8 @@ class Font {
     static constexpr const char* c_DefaultName = "DejaVuSans-Bold";
     // The cache starts afresh past this many glyph bitmaps (sizes that animate would grow it forever).
     static constexpr size_t c_MaxCachedGlyphs = 4096;
+    // A font file larger than this is refused unread (the shipped one is under 1 MB).
+    static constexpr size_t c_MaxFileBytes = size_t(32) << 20;
 
     struct Glyph {
         int w = 0; // bitmap size in pixels (0 for blanks)

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "engine/OutputFile.h"
+#include "engine/RegularFile.h"
 #include "engine/render/PngAllocator.h"
 
 namespace engine {
@@ -198,22 +197,11 @@ namespace {
 // The whole file, when it is a regular file within the size limit; else the reason.
 std::string ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return "not found";
-    // A pipe or device would block or never end; only ordinary files are read.
-    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    if (ec) return "cannot be read";
-    if (fileSize > PngLimits::c_MaxFileBytes)
-        return "the file has " + std::to_string(fileSize) + " bytes, more than the limit of " +
-               std::to_string(PngLimits::c_MaxFileBytes);
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<size_t>(fileSize));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        bytes.clear();
-        return "cannot be read";
-    }
+    std::string data, why;
+    const FileRead read = ReadRegularFile(path, data, PngLimits::c_MaxFileBytes, why);
+    if (read == FileRead::Missing) return "not found";
+    if (read == FileRead::Failed) return why;
+    bytes.assign(data.begin(), data.end());
     return {};
 }
 
