@@ -48,4 +48,34 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::string& data, s
     return FileRead::Ok;
 }
 
+bool AppendToRegularFile(const std::filesystem::path& path, std::string_view data, std::string& why) {
+    why.clear();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = errno == ENXIO ? "not a regular file" : std::strerror(errno); // ENXIO: a FIFO without a reader
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace engine

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -14,5 +15,9 @@ enum class FileRead { Ok, Missing, Failed };
 // read to the end; why then says what it was ("not a regular file", ...). data is empty unless Ok.
 FileRead ReadRegularFile(const std::filesystem::path& path, std::string& data, size_t maxBytes,
                          std::string& why);
+
+// Appends data to a regular file, created when missing. Anything else in its place (a FIFO, which would wait
+// for a reader, a device, a folder) fails at once without a byte written; why then says what it was.
+bool AppendToRegularFile(const std::filesystem::path& path, std::string_view data, std::string& why);
 
 } // namespace engine

@@ -1,5 +1,10 @@
 #include "game/utils/ServicesTestWorld.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+
 using servicestest::ServicesWorld;
 
 namespace {
@@ -61,18 +66,50 @@ TEST_F(ServicesLocalAnalytics, EmptyFolderWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(m_Dir));
 }
 
-TEST_F(ServicesLocalAnalytics, UnwritableFolderDropsEventsWithOneErrorLine) {
-    std::filesystem::create_directories(m_Dir);
-    const auto blocked = m_Dir / "not-a-folder";
-    std::ofstream(blocked) << "a file where the folder should be";
-    services::LocalAnalyticsSdk::SetDataDir(blocked);
+// Events that cannot be written are dropped with one error line; a FIFO in the file's place does not make the
+// game wait for a reader.
+TEST_F(ServicesLocalAnalytics, AnUnwritablePlaceDropsEventsWithOneErrorLine) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& dir)> block; // returns the data folder to use
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "not-a-folder") << "a file where the folder should be";
+             return dir / "not-a-folder";
+         },
+         "Not a directory"},
+        {"a FIFO where the file should be",
+         [](const fs::path& dir) {
+             EXPECT_EQ(::mkfifo((dir / services::LocalAnalyticsSdk::c_FileName).c_str(), 0600), 0);
+             return dir;
+         },
+         "not a regular file"},
+        {"a folder where the file should be",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / services::LocalAnalyticsSdk::c_FileName);
+             return dir;
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = m_Dir / c.what;
+        fs::create_directories(dir);
+        services::LocalAnalyticsSdk::SetDataDir(c.block(dir));
 
-    engine::LogCapture log;
-    services::LocalAnalyticsSdk sdk;
-    sdk.Initialize();
-    sdk.NewDesignEvent("LevelStarted:Level001");
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("[Analytics] cannot write"), std::string::npos);
+        engine::LogCapture log;
+        services::LocalAnalyticsSdk sdk;
+        sdk.Initialize();
+        sdk.NewDesignEvent("LevelStarted:Level001");
+        ASSERT_EQ(log.Errors().size(), 1u);
+        const std::string line = log.Errors()[0];
+        EXPECT_NE(line.find("[Analytics] cannot write"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+    }
 }
 
 } // namespace

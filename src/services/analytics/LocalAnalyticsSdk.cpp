@@ -1,12 +1,12 @@
 #include "services/analytics/LocalAnalyticsSdk.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/RegularFile.h"
 #include "engine/Store.h"
 
 namespace services {
@@ -63,14 +63,13 @@ void LocalAnalyticsSdk::Append(const std::string& line) {
     const auto path = dir / c_FileName;
     if (const auto size = std::filesystem::file_size(path, ec); !ec && size >= c_MaxFileBytes)
         std::filesystem::rename(path, dir / c_OlderFileName, ec); // if that fails the file goes on growing
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << line << '\n';
-    if (out.flush()) return;
+    std::string why;
+    if (engine::AppendToRegularFile(path, line + '\n', why)) return;
     // One line per folder is enough to tell that the reports are being lost.
     static std::set<std::filesystem::path> reported;
     if (reported.insert(dir).second)
-        engine::Log::Error("[Analytics] cannot write " + (dir / c_FileName).string() +
-                           ": events are dropped");
+        engine::Log::Error("[Analytics] cannot write " + (dir / c_FileName).string() + " (" + why +
+                           "): events are dropped");
 }
 
 } // namespace services
