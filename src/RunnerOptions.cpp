@@ -64,6 +64,15 @@ std::string SetScreen(RunnerOptions& o, const std::string& v) {
     return {};
 }
 
+std::string SetSafeArea(RunnerOptions& o, const std::string& v) {
+    long long top = 0, bottom = 0;
+    if (!ParsePair(v, ',', 0, c_MaxScreenSide, top, bottom))
+        return "--safe-area needs TOP,BOTTOM insets in pixels, each from 0 to 8192" + Quoted(v);
+    o.boot.safeTop = int(top);
+    o.boot.safeBottom = int(bottom);
+    return {};
+}
+
 std::string SetScene(RunnerOptions& o, const std::string& v) {
     long long n = 0;
     if (!ParseWholeNumber(v, 0, 1, n)) return "--scene needs 0 or 1" + Quoted(v);
@@ -177,6 +186,7 @@ const RunnerOption c_RunnerOptions[] = {
     {"--screenshot", "FILE", "headless: write a PNG of the last frame", c_FrontNative, SetScreenshot},
     {"--dt", "SECONDS", "headless frame step, 0.001 to 1 (default 1/60)", c_FrontNative, SetFrameStep},
     {"--screen", "WxH", "screen size in pixels, 16 to 8192 each (default 1080x1920)", c_FrontNative, SetScreen},
+    {"--safe-area", "TOP,BOTTOM", "screen insets of a notch and a home indicator in pixels (default 0,0)", c_FrontNative, SetSafeArea},
     {"--scene", "0|1", "first scene: 0 menu, 1 game (default 0)", c_FrontBoth, SetScene},
     {"--level", "ID", "with --scene 1: play this level", c_FrontBoth, SetLevel},
     {"--piece", "ROW,COL", "with --level: play this piece (default 0,0)", c_FrontBoth, SetPiece},

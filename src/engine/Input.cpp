@@ -1,11 +1,15 @@
 #include "engine/Input.h"
 
+#include "engine/Object.h"
+#include "engine/VisualChanges.h"
+
 namespace engine {
 
 namespace {
 PointerState s_Now, s_Before;
 bool s_MultiTouch = true;
 int s_Width = 1080, s_Height = 1920;
+int s_SafeTop = 0, s_SafeBottom = 0;
 } // namespace
 
 bool Input::GetPointerDown() {
@@ -46,6 +50,22 @@ int Screen::height() {
 void Screen::SetSize(int w, int h) {
     s_Width = w;
     s_Height = h;
+}
+int Screen::safeTop() {
+    return s_SafeTop;
+}
+int Screen::safeBottom() {
+    return s_SafeBottom;
+}
+void Screen::SetSafeInsets(int top, int bottom) {
+    top = top > 0 ? top : 0;
+    bottom = bottom > 0 ? bottom : 0;
+    if (top == s_SafeTop && bottom == s_SafeBottom) return;
+    s_SafeTop = top;
+    s_SafeBottom = bottom;
+    // The controls that keep to it move with nothing of theirs marked.
+    VisualChanges::Note();
+    GameObject::NoteAllRectsMoved();
 }
 
 } // namespace engine

@@ -29,6 +29,11 @@ class Screen {
     static int width();
     static int height();
     static void SetSize(int w, int h);
+    // The screen's top and bottom edges less a notch or a home indicator, in screen pixels: controls that
+    // keep to the safe area (RectTransform::keepToSafeArea) anchor inside it; backgrounds still fill.
+    static int safeTop();
+    static int safeBottom();
+    static void SetSafeInsets(int top, int bottom);
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/VisualChanges.h"
 #include "engine/World.h"
@@ -228,9 +229,27 @@ void GameObject::GetParentFrame(Vec2& origin, Vec2& scale, engine::Rect& parentR
     }
 }
 
+engine::Rect GameObject::AnchorRect() const {
+    Vec2 origin, scale;
+    engine::Rect pr;
+    GetParentFrame(origin, scale, pr);
+    if (!m_Rect.keepToSafeArea || !(scale.y > 0)) return pr;
+    // Only the part of an inset that the parent reaches into: a panel clear of the edges keeps its rect.
+    const float bottom = origin.y + pr.y * scale.y, top = origin.y + (pr.y + pr.height) * scale.y;
+    const float safeBottom = float(Screen::safeBottom()),
+                safeTop = float(Screen::height() - Screen::safeTop());
+    const float cutBottom = std::max(0.f, safeBottom - bottom) / scale.y;
+    const float cutTop = std::max(0.f, top - safeTop) / scale.y;
+    const float height = std::max(0.f, pr.height - cutBottom - cutTop);
+    return {pr.x, pr.y + std::min(cutBottom, pr.height), pr.width, height};
+}
+
 engine::Rect GameObject::LocalRect() const {
     Vec2 parentSize;
-    if (m_Parent) {
+    if (m_Rect.keepToSafeArea) {
+        const engine::Rect pr = AnchorRect();
+        parentSize = {pr.width, pr.height};
+    } else if (m_Parent) {
         engine::Rect pr = m_Parent->LocalRect();
         parentSize = {pr.width, pr.height};
     } else {
@@ -244,6 +263,10 @@ engine::Rect GameObject::LocalRect() const {
 
 void GameObject::SetSize(Vec2 size) {
     Vec2 parentSize = m_Parent ? m_Parent->Size() : CanvasScaler::CanvasSize();
+    if (m_Rect.keepToSafeArea) {
+        const engine::Rect anchorRect = AnchorRect();
+        parentSize = {anchorRect.width, anchorRect.height};
+    }
     RectTransform& t = Rect();
     t.sizeDelta = {size.x - (t.anchorMax.x - t.anchorMin.x) * parentSize.x,
                    size.y - (t.anchorMax.y - t.anchorMin.y) * parentSize.y};
@@ -253,6 +276,7 @@ Vec2 GameObject::WorldPosition() const {
     Vec2 origin, scale;
     engine::Rect pr;
     GetParentFrame(origin, scale, pr);
+    if (m_Rect.keepToSafeArea) pr = AnchorRect();
     const RectTransform& t = m_Rect;
     float ax = t.anchorMin.x + (t.anchorMax.x - t.anchorMin.x) * t.pivot.x;
     float ay = t.anchorMin.y + (t.anchorMax.y - t.anchorMin.y) * t.pivot.y;

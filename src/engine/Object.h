@@ -83,6 +83,9 @@ struct RectTransform {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 localScale{1, 1};
     float localRotation = 0; // degrees, counter-clockwise, about the pivot; layouts ignore it
+    // Anchored in the part of the parent inside the screen's safe area (Screen::safeTop/safeBottom): a
+    // control at the top or bottom edge stays clear of a notch or a home indicator.
+    bool keepToSafeArea = false;
     bool hasChanged = true;
 };
 
@@ -194,6 +197,8 @@ class GameObject final : public Object {
     static uint64_t RectEpoch() { return s_RectEpoch; }
     // Moves whenever any object is moved to another parent (what lies above an object changed).
     static uint64_t ParentEpoch() { return s_ParentEpoch; }
+    // Every rectangle may have moved without being touched (the screen's safe area changed).
+    static void NoteAllRectsMoved() { ++s_RectEpoch; }
     const RectTransform& GetRectTransform() const { return m_Rect; }
     bool RectHasChanged() const { return m_Rect.hasChanged; }
     void ClearRectChanged() { m_Rect.hasChanged = false; }
@@ -229,6 +234,8 @@ class GameObject final : public Object {
 
   private:
     void GetParentFrame(Vec2& origin, Vec2& scale, engine::Rect& parentRect) const;
+    // The parent's rectangle this object anchors in (relative to the parent's pivot, in its units).
+    engine::Rect AnchorRect() const;
 
     std::string m_Name;
     GameObject* m_Parent = nullptr;

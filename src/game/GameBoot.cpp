@@ -21,6 +21,7 @@ bool BootGame(GameBootOptions& o) {
     engine::LocalDateTime t;
     if (!o.clock.empty() && engine::LocalDateTime::Parse(o.clock, t)) engine::Time::SetLocalClock(t);
     engine::Screen::SetSize(o.screenWidth, o.screenHeight);
+    engine::Screen::SetSafeInsets(o.safeTop, o.safeBottom);
 
     // A catalogue that play would trip over gets the validator's messages and no scene.
     if (CatalogValidator::ReportFatalProblems()) {

@@ -17,6 +17,7 @@ struct GameBootOptions {
     long long seed = -1;                         // seed of the random numbers; negative keeps the default
     std::string clock; // local clock at start (YYYY-MM-DDTHH:MM:SS); empty: the device's
     int screenWidth = 1080, screenHeight = 1920;
+    int safeTop = 0, safeBottom = 0; // the screen's insets for a notch and a home indicator, in pixels
     int firstScene = 0;
     bool renderInFrame = false; // draw in every frame's render step (see UiRenderer::Install)
     GameLaunchOptions game;

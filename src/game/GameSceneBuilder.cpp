@@ -59,6 +59,7 @@ using scene::c_Clear;
 using scene::c_Ink;
 using scene::c_White;
 using scene::Fill;
+using scene::KeepToSafeArea;
 using scene::Place;
 
 namespace {
@@ -283,7 +284,7 @@ void BuildPicture(Scene& s, int w, int h) {
 }
 
 CountdownUI* Countdown(const std::string& name, GameObject* parent, bool scaled, const std::string& hint) {
-    GameObject* o = At(name, parent, {0.5f, 1}, {0, c_CountdownY}, {600, 300});
+    GameObject* o = KeepToSafeArea(At(name, parent, {0.5f, 1}, {0, c_CountdownY}, {600, 300}));
     auto* countdown = o->AddComponent<CountdownUI>();
     GameObject* label = At("Label", o, {0.5f, 0.5f}, {0, 30}, {300, 220});
     countdown->m_CounterLabel = AddText(label, "", 190);
@@ -296,8 +297,8 @@ CountdownUI* Countdown(const std::string& name, GameObject* parent, bool scaled,
 // The meter is shown with the drawing controls; its component sits on the HUD, which is always active, so
 // that it follows every stroke from the first one on.
 void BuildStarMeter(GameObject* hudObject, GameObject* drawing, const Scene& s) {
-    GameObject* meter =
-        At(GameSceneBuilder::c_StarMeter, drawing, {0.5f, 1}, {0, c_TopBandY}, {c_BarWidth, 120});
+    GameObject* meter = KeepToSafeArea(
+        At(GameSceneBuilder::c_StarMeter, drawing, {0.5f, 1}, {0, c_TopBandY}, {c_BarWidth, 120}));
     auto* stars = hudObject->AddComponent<StarsProgression>();
     stars->m_ProgressBar = Bar("Bar", meter, {0.5f, 0.5f}, {0, 0}, {c_BarWidth, c_BarHeight}, "ui_bar_frame",
                                "ui_bar_fill", "Fill");
@@ -317,7 +318,8 @@ void BuildStarMeter(GameObject* hudObject, GameObject* drawing, const Scene& s) 
 }
 
 void BuildBrushes(GameObject* drawing, Scene& s) {
-    GameObject* content = At(GameSceneBuilder::c_BrushContent, drawing, {0, 0}, c_BrushesPos, {480, 150});
+    GameObject* content =
+        KeepToSafeArea(At(GameSceneBuilder::c_BrushContent, drawing, {0, 0}, c_BrushesPos, {480, 150}));
     auto* group = content->AddComponent<engine::ToggleGroup>();
     const char* faces[3] = {"ui_brush_small", "ui_brush_medium", "ui_brush_large"};
     for (int i = 0; i < 3; ++i) {
@@ -337,7 +339,8 @@ void BuildBrushes(GameObject* drawing, Scene& s) {
 }
 
 void BuildInk(GameObject* drawing, const Scene& s) {
-    GameObject* ink = At(GameSceneBuilder::c_ScratchUI, drawing, {0.5f, 1}, {0, c_InkY}, {560, 80});
+    GameObject* ink =
+        KeepToSafeArea(At(GameSceneBuilder::c_ScratchUI, drawing, {0.5f, 1}, {0, c_InkY}, {560, 80}));
     AddImage(At("Icon", ink, {0, 0.5f}, {36, 0}, {72, 72}), "ui_icon_ink");
     engine::Image* fill =
         Bar("InkBar", ink, {1, 0.5f}, {-230, 0}, {460, 56}, "ui_ink_frame", "ui_ink_fill", "Fill");
@@ -359,7 +362,8 @@ void BuildFeedback(const Scene& s) {
 
 // The player's very first round: an explanation while the picture is memorised, then a drawing hint.
 void BuildFirstGameHints(GameObject* hudObject) {
-    GameObject* explanation = At("FirstExplanation", hudObject, {0.5f, 0}, {0, c_BandY}, {960, 200});
+    GameObject* explanation =
+        KeepToSafeArea(At("FirstExplanation", hudObject, {0.5f, 0}, {0, c_BandY}, {960, 200}));
     AddImage(explanation, "ui_panel");
     AddText(Fill("Text", explanation, 30), "Remember it: the picture hides, then you draw it from memory",
             44);
@@ -367,7 +371,7 @@ void BuildFirstGameHints(GameObject* hudObject) {
 
     GameObject* hint = Fill("DrawingHint", hudObject);
     AddImage(At("Hand", hint, {0.5f, 0.5f}, {60, -60}, {220, 220}), "ui_hand");
-    GameObject* panel = At("Panel", hint, {0.5f, 0}, {0, c_BandY}, {900, 150});
+    GameObject* panel = KeepToSafeArea(At("Panel", hint, {0.5f, 0}, {0, c_BandY}, {900, 150}));
     AddImage(panel, "ui_panel");
     AddText(Fill("Text", panel, 20), "Draw the shape you saw!", 56);
     hint->SetActive(false);
@@ -381,6 +385,7 @@ void BuildFirstGameHints(GameObject* hudObject) {
 void BuildPeek(GameObject* hudObject, GameObject* drawing, const Scene& s) {
     ExtendedButton* button = AddButton(GameSceneBuilder::c_PeekButton, drawing, {1, 1}, c_PeekButtonPos,
                                        c_PeekButtonSize, "ui_button_pink", false);
+    KeepToSafeArea(button->gameObject());
     AddText(Fill("Label", controls::ControlContent(button)), "Peek", 44, c_White);
     button->gameObject()->SetActive(false);
     auto* peek = hudObject->AddComponent<PeekButton>();
@@ -397,7 +402,7 @@ void BuildHud(Scene& s) {
 
     s.home = AddButton(GameSceneBuilder::c_HomeButton, hudObject, {0, 1}, c_HomeButtonPos,
                        {c_HomeButtonSide, c_HomeButtonSide}, "ui_button_home", true);
-    hud.m_HomeButton = s.home->gameObject();
+    hud.m_HomeButton = KeepToSafeArea(s.home->gameObject());
     hud.m_StartGameCountdown =
         Countdown(GameSceneBuilder::c_MemorizeCountdown, hudObject, true, "Remember the shape!");
     hud.m_StartGameCountdown.Get()->m_TickLastSeconds = true;
@@ -416,6 +421,8 @@ void BuildHud(Scene& s) {
     s.finishGreen = AddButton(GameSceneBuilder::c_CompletionButtonGreen, drawing, {1, 0}, c_FinishButtonPos,
                               {c_FinishButtonSide, c_FinishButtonSide}, "ui_button_finish_green", false);
     s.finishGreen->gameObject()->SetActive(false);
+    KeepToSafeArea(s.finishBlue->gameObject());
+    KeepToSafeArea(s.finishGreen->gameObject());
     s.finishBlue->m_ClickSound = s.finishGreen->m_ClickSound = GameSounds::c_Finish;
     hud.m_CompletionButtonBlue = s.finishBlue->gameObject();
     hud.m_CompletionButtonGreen = s.finishGreen->gameObject();
@@ -470,31 +477,33 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     puzzle->m_ProgressionFill = progress;
     screen.m_ProgressionFill = progress;
     for (int i = 0; i < 3; ++i)
-        AddImage(At("StarSlot_" + std::to_string(i), puzzleObject, {0.5f, 1},
-                    {float(i - 1) * c_ResultStarSpacing, c_ResultStarsY},
-                    {c_ResultStarSide, c_ResultStarSide}),
+        AddImage(KeepToSafeArea(At("StarSlot_" + std::to_string(i), puzzleObject, {0.5f, 1},
+                                   {float(i - 1) * c_ResultStarSpacing, c_ResultStarsY},
+                                   {c_ResultStarSide, c_ResultStarSide})),
                  "ui_star_empty");
     puzzleObject->SetActive(false);
     screen.m_Puzzle = puzzle;
 
-    GameObject* percent =
-        At(GameSceneBuilder::c_MatchPercentLabel, end, {0.5f, 1}, {0, c_PercentY}, {1000, 100});
+    GameObject* percent = KeepToSafeArea(
+        At(GameSceneBuilder::c_MatchPercentLabel, end, {0.5f, 1}, {0, c_PercentY}, {1000, 100}));
     screen.m_MatchPercentLabel = AddText(percent, "", 80, c_White);
     percent->SetActive(false);
-    screen.m_CongratulationsLabel =
-        AddText(At(GameSceneBuilder::c_CongratulationsLabel, end, {0.5f, 1}, {0, c_PraiseY}, {1000, 120}), "",
-                104, c_Praise);
+    screen.m_CongratulationsLabel = AddText(KeepToSafeArea(At(GameSceneBuilder::c_CongratulationsLabel, end,
+                                                              {0.5f, 1}, {0, c_PraiseY}, {1000, 120})),
+                                            "", 104, c_Praise);
     for (int i = 0; i < 3; ++i) {
         GameObject* star =
             At(GameSceneBuilder::EndStarName(i), end, {0.5f, 1},
                {float(i - 1) * c_ResultStarSpacing, c_ResultStarsY}, {c_ResultStarSide, c_ResultStarSide});
+        KeepToSafeArea(star);
         AddImage(star, "ui_star_filled");
         star->AddComponent<engine::Animator>()->SetController(PopController());
         star->SetActive(false);
         screen.m_Stars.emplace_back(star);
     }
 
-    GameObject* buttons = At(GameSceneBuilder::c_ButtonsRoot, end, {0.5f, 0}, {0, c_EndButtonsY}, {720, 170});
+    GameObject* buttons =
+        KeepToSafeArea(At(GameSceneBuilder::c_ButtonsRoot, end, {0.5f, 0}, {0, c_EndButtonsY}, {720, 170}));
     auto* row = buttons->AddComponent<engine::HorizontalLayoutGroup>();
     row->SetSpacing(c_EndButtonSpacing);
     row->SetChildAlignment(engine::ChildAlignment::MiddleCenter);

@@ -47,6 +47,7 @@ using scene::c_Clear;
 using scene::c_Ink;
 using scene::c_White;
 using scene::Fill;
+using scene::KeepToSafeArea;
 using scene::Place;
 using scene::Span;
 
@@ -107,14 +108,16 @@ GameObject* Page(const std::string& name, GameObject* parent) {
 
 // The total-stars pill of a page header; returns the counter label.
 engine::Text* StarCounter(GameObject* parent, const std::string& name) {
-    GameObject* pill = At(std::string(name) + "Box", parent, {1, 1}, c_StarPillPos, c_StarPillSize);
+    GameObject* pill =
+        KeepToSafeArea(At(std::string(name) + "Box", parent, {1, 1}, c_StarPillPos, c_StarPillSize));
     AddImage(pill, "ui_panel");
     AddImage(At("Star", pill, {0, 0.5f}, {62, 2}, {84, 84}), "ui_star_filled");
     return AddText(At(name, pill, {0, 0.5f}, {170, 0}, {150, 90}), "0", 56);
 }
 
 engine::Text* Header(GameObject* parent, const std::string& text) {
-    return AddText(At("Header", parent, {0.5f, 1}, {0, scene::c_HeaderY}, c_HeaderSize), text, 80);
+    return AddText(KeepToSafeArea(At("Header", parent, {0.5f, 1}, {0, scene::c_HeaderY}, c_HeaderSize)), text,
+                   80);
 }
 
 // The hidden-pattern look of a cover: the texture tiled over the cover and shifted per tile ("_Offset").
@@ -278,6 +281,7 @@ void SettingsButton(GameObject* page, SettingsMenu* settings) {
     ExtendedButton* gear =
         AddButton(MenuSceneBuilder::c_SettingsButton, page, {0, 1}, scene::c_CornerButtonPos,
                   {scene::c_CornerButtonSize, scene::c_CornerButtonSize}, "ui_button_settings", false);
+    KeepToSafeArea(gear->gameObject());
     gear->onClick.AddPersistentListener(settings, &SettingsMenu::Open, "Open");
 }
 
@@ -321,9 +325,9 @@ GameObject* BuildMainMenu(GameObject* root, MenuController* menu, SettingsMenu* 
     GameObject* page = Fill(MenuSceneBuilder::c_MainMenu, root);
     page->SetActive(false);
     SettingsButton(page, settings);
-    AddText(At("Title", page, {0.5f, 1}, {0, c_TitleY}, {1000, 180}), "MemoDraw", 150);
-    AddText(At("Subtitle", page, {0.5f, 1}, {0, c_SubtitleY}, {1000, 80}), "See it. Remember it. Draw it!",
-            54);
+    AddText(KeepToSafeArea(At("Title", page, {0.5f, 1}, {0, c_TitleY}, {1000, 180})), "MemoDraw", 150);
+    AddText(KeepToSafeArea(At("Subtitle", page, {0.5f, 1}, {0, c_SubtitleY}, {1000, 80})),
+            "See it. Remember it. Draw it!", 54);
 
     GameObject* frame =
         At("PictureFrame", page, {0.5f, 0.5f}, c_PictureFramePos, {c_PictureFrameSide, c_PictureFrameSide});
@@ -333,8 +337,9 @@ GameObject* BuildMainMenu(GameObject* root, MenuController* menu, SettingsMenu* 
 
     ExtendedButton* play = AddButton(MenuSceneBuilder::c_PlayButton, page, {0.5f, 0}, {0, c_PlayButtonY},
                                      {c_PlayButtonSide, c_PlayButtonSide}, "ui_button_play", true);
+    KeepToSafeArea(play->gameObject());
     play->onClick.AddPersistentListener(menu, &MenuController::PlayOnboardLevel, "PlayOnboardLevel");
-    AddText(At("PlayLabel", page, {0.5f, 0}, {0, c_PlayLabelY}, {400, 90}), "PLAY", 64);
+    AddText(KeepToSafeArea(At("PlayLabel", page, {0.5f, 0}, {0, c_PlayLabelY}, {400, 90})), "PLAY", 64);
     return page;
 }
 
@@ -408,7 +413,8 @@ LevelSelectController* BuildLevelSelect(GameObject* root, SettingsMenu* settings
     levels->m_ScrollArea = scroll;
 
     // Above the banner ad at the bottom of the screen.
-    AddText(At("Hint", page, {0.5f, 0}, {0, c_SwipeHintY}, {900, 60}), "Swipe for more levels", 42);
+    AddText(KeepToSafeArea(At("Hint", page, {0.5f, 0}, {0, c_SwipeHintY}, {900, 60})),
+            "Swipe for more levels", 42);
 
     auto* tutorial = page->AddComponent<TutorialLevelSelect>();
     tutorial->m_LevelSelectController = levels;
@@ -426,6 +432,7 @@ PieceSelectController* BuildPieceSelect(GameObject* root, MenuController* menu) 
     ExtendedButton* back =
         AddButton(MenuSceneBuilder::c_PieceSelectMenuButton, page, {0, 1}, scene::c_CornerButtonPos,
                   {scene::c_CornerButtonSize, scene::c_CornerButtonSize}, "ui_button_back", true);
+    KeepToSafeArea(back->gameObject());
     back->onClick.AddPersistentListener(menu, &MenuController::OpenLevelSelect, "OpenLevelSelect");
 
     // The level's name, set when the page opens.

@@ -22,6 +22,11 @@ engine::GameObject* At(const std::string& name, engine::GameObject* parent, engi
     return o;
 }
 
+engine::GameObject* KeepToSafeArea(engine::GameObject* o) {
+    o->Rect().keepToSafeArea = true;
+    return o;
+}
+
 engine::GameObject* Span(const std::string& name, engine::GameObject* parent, engine::Vec2 min,
                          engine::Vec2 max, float inset) {
     engine::GameObject* o = engine::GameObject::Create(name, parent);

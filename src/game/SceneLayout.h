@@ -32,6 +32,9 @@ void Place(engine::GameObject* o, engine::Vec2 anchor, engine::Vec2 pos, engine:
 engine::GameObject* At(const std::string& name, engine::GameObject* parent, engine::Vec2 anchor,
                        engine::Vec2 pos, engine::Vec2 size);
 
+// A control at the screen's top or bottom edge: it keeps clear of a notch or a home indicator.
+engine::GameObject* KeepToSafeArea(engine::GameObject* o);
+
 // A new element spanning the part (min..max, fractions of the parent) of its parent, less `inset` each side.
 engine::GameObject* Span(const std::string& name, engine::GameObject* parent, engine::Vec2 min,
                          engine::Vec2 max, float inset = 0);

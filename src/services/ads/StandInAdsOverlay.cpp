@@ -106,6 +106,7 @@ engine::GameObject* StandInAdsOverlay::BuildBanner(const std::string& adUnitId, 
     engine::Vec2 anchor = AnchorOf(position);
     auto& r = banner->Rect();
     r.anchorMin = r.anchorMax = r.pivot = anchor;
+    r.keepToSafeArea = true; // as the ad SDKs place a banner: clear of a notch and a home indicator
     r.anchoredPosition = {0, 0};
     r.sizeDelta = {float(size.width) * scale, float(size.height) * scale};
     auto* image = banner->AddComponent<engine::Image>();
@@ -133,6 +134,7 @@ engine::GameObject* StandInAdsOverlay::BuildFullScreen(const std::string& adUnit
     auto* close = engine::GameObject::Create(c_CloseButtonName, screen);
     auto& r = close->Rect();
     r.anchorMin = r.anchorMax = r.pivot = {1, 1};
+    r.keepToSafeArea = true;
     r.anchoredPosition = {-40, -40};
     r.sizeDelta = {150, 150};
     auto* plate = close->AddComponent<engine::Image>();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "engine/VisualChanges.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -208,6 +209,116 @@ TEST_F(UiScrollTest, ElasticContentSpringsBackAfterOverscroll) {
     for (int i = 0; i < 120; ++i)
         Frame(false, {600, 200});
     EXPECT_NEAR(scroll->ContentPosition().x, 0, 0.5f);
+}
+
+// Controls at the screen's edges keep clear of a notch and a home indicator; everything else stays.
+class UiSafeAreaTest : public UiFixture {
+  protected:
+    void TearDown() override {
+        Screen::SetSafeInsets(0, 0);
+        UiFixture::TearDown();
+    }
+    // Anchored at one point of the parent, centred `pos` away from it, as the scenes place their controls.
+    static GameObject* At(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                          bool keep) {
+        GameObject* go = GameObject::Create(name, parent);
+        RectTransform& t = go->Rect();
+        t.anchorMin = t.anchorMax = anchor;
+        t.anchoredPosition = pos;
+        t.sizeDelta = size;
+        t.keepToSafeArea = keep;
+        return go;
+    }
+    static GameObject* Stretched(const std::string& name, GameObject* parent, bool keep) {
+        GameObject* go = At(name, parent, {0, 0}, {0, 0}, {0, 0}, keep);
+        go->Rect().anchorMax = {1, 1};
+        return go;
+    }
+};
+
+TEST_F(UiSafeAreaTest, EdgeControlsMoveInByTheInsetsThatTheirParentReaches) {
+    Screen::SetSize(1080, 2340); // one unit is one pixel at 1080 across
+    Screen::SetSafeInsets(100, 60);
+    GameObject* page = Stretched("Page", nullptr, false);
+    // A panel clear of the edges, and one whose top lies 50 px inside the top inset.
+    GameObject* middle = At("Middle", page, {0.5f, 0.5f}, {0, 0}, {800, 800}, false);
+    GameObject* high = At("High", page, {0.5f, 1}, {0, -250}, {800, 400}, false);
+    struct Case {
+        const char* name;
+        GameObject* parent;
+        Vec2 anchor, pos;
+        bool keep;
+        Rect expected;
+    } cases[] = {
+        {"top control", page, {0.5f, 1}, {0, -140}, true, {465, 2340 - 100 - 140 - 75, 150, 150}},
+        {"top control not kept", page, {0.5f, 1}, {0, -140}, false, {465, 2340 - 140 - 75, 150, 150}},
+        {"bottom control", page, {0.5f, 0}, {0, 290}, true, {465, 60 + 290 - 75, 150, 150}},
+        {"centred in the safe part", page, {0.5f, 0.5f}, {0, 0}, true, {465, 1170 - 20 - 75, 150, 150}},
+        {"in a panel clear of the edges",
+         middle,
+         {0.5f, 1},
+         {0, -100},
+         true,
+         {465, 1570 - 100 - 75, 150, 150}},
+        {"in a panel reaching into the inset",
+         high,
+         {0.5f, 1},
+         {0, -100},
+         true,
+         {465, 2290 - 50 - 100 - 75, 150, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect r = At(c.name, c.parent, c.anchor, c.pos, {150, 150}, c.keep)->WorldRect();
+        EXPECT_FLOAT_EQ(r.x, c.expected.x);
+        EXPECT_FLOAT_EQ(r.y, c.expected.y);
+        EXPECT_FLOAT_EQ(r.width, c.expected.width);
+        EXPECT_FLOAT_EQ(r.height, c.expected.height);
+    }
+    // Stretched over the page: the safe part only; a background that does not keep to it fills the screen.
+    const Rect kept = Stretched("Band", page, true)->WorldRect();
+    EXPECT_FLOAT_EQ(kept.y, 60);
+    EXPECT_FLOAT_EQ(kept.height, 2340 - 160);
+    EXPECT_FLOAT_EQ(Stretched("Background", page, false)->WorldRect().height, 2340);
+}
+
+TEST_F(UiSafeAreaTest, InsetsAreScreenPixelsOnAScaledCanvas) {
+    Screen::SetSize(540, 960); // two units a pixel
+    Screen::SetSafeInsets(40, 0);
+    GameObject* page = Stretched("Page", nullptr, false);
+    GameObject* kept = At("Kept", page, {0, 1}, {130, -140}, {150, 150}, true);
+    GameObject* free = At("Free", page, {0, 1}, {130, -140}, {150, 150}, false);
+    EXPECT_FLOAT_EQ(free->WorldRect().y - kept->WorldRect().y, 40);
+}
+
+TEST_F(UiSafeAreaTest, NewInsetsMoveControlsTheirTouchesAndTheirLayout) {
+    Screen::SetSize(1080, 1920);
+    GameObject* page = Stretched("Page", nullptr, false);
+    GameObject* buttonObject = At("Button", page, {0.5f, 1}, {0, -100}, {200, 100}, true);
+    buttonObject->AddComponent<Image>();
+    int clicks = 0;
+    buttonObject->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+    // A row stretched over the safe part: its child is centred in what is left.
+    GameObject* band = Stretched("Band", page, true);
+    auto* row = band->AddComponent<HorizontalLayoutGroup>();
+    row->SetChildAlignment(ChildAlignment::MiddleLeft);
+    GameObject* cell = Box("Cell", 0, 0, 100, 100, band);
+    Frame(false, {});
+    EXPECT_FLOAT_EQ(cell->WorldRect().y, 910);
+
+    const uint64_t changes = VisualChanges::Count();
+    Screen::SetSafeInsets(200, 0);
+    EXPECT_NE(VisualChanges::Count(), changes); // the renderer redraws what moved
+    Frame(false, {});
+    EXPECT_FLOAT_EQ(cell->WorldRect().y, 810);
+    Tap({540, 1720}); // where the button was: nothing
+    EXPECT_EQ(clicks, 0);
+    Tap({540, 1620});
+    EXPECT_EQ(clicks, 1);
+
+    Screen::SetSafeInsets(-5, -1); // nothing sensible below zero
+    EXPECT_EQ(Screen::safeTop(), 0);
+    EXPECT_EQ(Screen::safeBottom(), 0);
 }
 
 } // namespace
