@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ExitStatus.h"
+#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/OutputFile.h"
 #include "engine/SceneDump.h"
@@ -21,7 +22,12 @@ bool ReadPoint(const nlohmann::json& j, Vec2& out) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
     const double x = j[0].get<double>(), y = j[1].get<double>();
     if (!(std::fabs(x) <= c_ScriptMaxCoordinate && std::fabs(y) <= c_ScriptMaxCoordinate)) return false;
-    out = {float(x), float(y)};
+    // Pixels of the reference screen, landed about this screen's centre at the canvas's scale: a stroke over
+    // centred content hits it on every screen shape (on the reference screen the point stays as it is).
+    const Vec2 reference = CanvasScaler::ReferenceResolution();
+    const float scale = CanvasScaler::ScaleFactor();
+    out = {float(Screen::width()) * 0.5f + (float(x) - reference.x * 0.5f) * scale,
+           float(Screen::height()) * 0.5f + (float(y) - reference.y * 0.5f) * scale};
     return true;
 }
 

@@ -11,8 +11,9 @@
 //                              ("optional": true: a missing object is skipped instead of ending the run)
 //   {"screenshot": "f.png"}    writes the current frame as PNG
 //   {"dump": "f.json"}         writes every object of the scene in draw order (SceneDump.h)
-// Coordinates are screen pixels, origin bottom-left, y up. A line holds one command and no field that
-// command does not know; anything else ends the run as a bad line.
+// Coordinates are pixels of the 1080 x 1920 reference screen, origin bottom-left, y up; on another screen
+// they are mapped about its centre at the canvas's scale (CanvasScaler). A line holds one command and no
+// field that command does not know; anything else ends the run as a bad line.
 #include <functional>
 #include <istream>
 #include <string>
