@@ -1,5 +1,6 @@
 #include "engine/FrontEnd.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/World.h"
@@ -47,6 +48,12 @@ float ClampFrameStep(double seconds) {
     return seconds > c_MaxFrameStep ? c_MaxFrameStep : float(seconds);
 }
 
+float FrameStepAfterSleep(double seconds, double wakeSeconds) {
+    const double most = std::max(wakeSeconds, double(c_MaxFrameStep)); // at most what was waited for
+    if (!(seconds > 0)) return c_NominalFrameStep;
+    return float(std::min(seconds, most));
+}
+
 bool FrontEndLoop::SetPaused(bool paused, double nowSeconds) {
     if (paused == m_Paused) return false;
     m_Paused = paused;
@@ -59,8 +66,18 @@ bool FrontEndLoop::SetPaused(bool paused, double nowSeconds) {
 void FrontEndLoop::Frame(double nowSeconds) {
     const double elapsed = nowSeconds - m_Last;
     m_Last = nowSeconds;
+    const double wake = std::exchange(m_Wake, 0.0);
     if (m_Paused) return;
-    World::Frame(ClampFrameStep(elapsed), pointer.NextFrame());
+    World::Frame(wake > 0 ? FrameStepAfterSleep(elapsed, wake) : ClampFrameStep(elapsed),
+                 pointer.NextFrame());
+}
+
+double FrontEndLoop::SleepFor(double nowSeconds) {
+    // A pointer that the last frame saw held is seen released only by a frame of its own.
+    m_Wake = m_Paused || pointer.Busy() || Input::GetPointerHeld() ? 0.0 : World::NextWake();
+    if (!(m_Wake > 0)) return m_Wake = 0;
+    const double left = m_Wake - (nowSeconds - m_Last);
+    return left > 0 ? left : 0.0;
 }
 
 // The frame source lives here, not in a front end, so that the engine library links on its own.

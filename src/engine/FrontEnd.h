@@ -21,6 +21,8 @@ class InputLatch {
     void Cancel();             // the press is cut short (focus lost, page hidden): the next frame is not held
     bool Held() const { return m_Now.held; } // as the events say
     Vec2 Position() const { return m_Now.position; }
+    // Held, or samples wait that frames must still see.
+    bool Busy() const { return m_Now.held || m_PendingCount > 0; }
 
     // The pointer the next frame sees; call once a frame.
     PointerState NextFrame();
@@ -36,6 +38,9 @@ class InputLatch {
 constexpr float c_MaxFrameStep = 0.1f;
 constexpr float c_NominalFrameStep = 1.f / 60.f;
 float ClampFrameStep(double seconds);
+// The step of the first frame after the loop slept, waiting for wakeSeconds: nothing ran meanwhile, so the
+// time slept counts in full up to the wake-up that was due (a routine waiting 2 s resumes 2 s later).
+float FrameStepAfterSleep(double seconds, double wakeSeconds);
 
 // One front end's frame loop state: the pointer, the steady clock and the pause.
 class FrontEndLoop {
@@ -51,9 +56,14 @@ class FrontEndLoop {
     // Runs one frame (World::Frame) with the step since the last frame and the latched pointer; nothing
     // while paused.
     void Frame(double nowSeconds);
+    // How long the loop may sleep from now before the next frame is due (0: run it now), waking earlier
+    // for input: World::NextWake from the last frame, and none while the pointer needs frames. A frame run
+    // after a sleep gets the time slept as its step (FrameStepAfterSleep).
+    double SleepFor(double nowSeconds);
 
   private:
     double m_Last = 0;
+    double m_Wake = 0; // the last SleepFor's wake-up, from the last frame
     bool m_Paused = false;
 };
 

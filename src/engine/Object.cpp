@@ -314,9 +314,11 @@ void GameObject::SetWorldPosition(Vec2 screenPos) {
     Vec2 now = WorldPosition();
     Vec2 parentScale =
         m_Parent ? m_Parent->WorldScale() : Vec2{CanvasScaler::ScaleFactor(), CanvasScaler::ScaleFactor()};
-    RectTransform& t = Rect();
-    if (parentScale.x != 0) t.anchoredPosition.x += (screenPos.x - now.x) / parentScale.x;
-    if (parentScale.y != 0) t.anchoredPosition.y += (screenPos.y - now.y) / parentScale.y;
+    Vec2 at = m_Rect.anchoredPosition;
+    if (parentScale.x != 0) at.x += (screenPos.x - now.x) / parentScale.x;
+    if (parentScale.y != 0) at.y += (screenPos.y - now.y) / parentScale.y;
+    if (at == m_Rect.anchoredPosition) return; // already there: no change to mark
+    Rect().anchoredPosition = at;
 }
 
 // ---------------------------------------------------------------------------------------------- Component

@@ -5,6 +5,7 @@
 // else holds weak references (Ref<T>) that read as empty once the target has been destroyed, so a
 // reference never dangles. Destroy() takes effect at the end of the frame (see docs/engine.md).
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -298,6 +299,13 @@ class Component : public Object {
     virtual bool LayoutOnlyOnChange() const { return false; }
     // After a template tree has been copied: point references into the tree at the copies.
     virtual void RemapReferences(const CloneMap& /*map*/) {}
+
+    // Seconds of game time until this component's frame steps can next change anything, so that a front
+    // end may sleep while nothing moves: 0 the next frame, c_NoWake not until something else happens (input,
+    // a change marked, a routine). Asked only of started components that have a frame step. The default
+    // is 0: a class that has not said otherwise may change something in every step.
+    static constexpr double c_NoWake = std::numeric_limits<double>::infinity();
+    virtual double NextWake() const { return 0; }
 
     // Timed routines (see Routine.h). A routine started while the object is inactive does not run.
     RoutineHandle StartRoutine(Routine routine);

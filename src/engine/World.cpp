@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
@@ -47,6 +48,7 @@ struct State {
     World::Phase phase = World::Phase::Idle;
     std::function<void()> renderHook;
     std::function<void()> inputHook;
+    uint64_t changesAtRender = 0; // VisualChanges::Count() as the last render step left it
 };
 
 State& S() {
@@ -61,6 +63,10 @@ std::mutex& QueueMutex() {
 std::vector<std::function<void()>>& Queue() {
     static std::vector<std::function<void()>> q;
     return q;
+}
+std::function<void()>& WakeHook() {
+    static std::function<void()> wake;
+    return wake;
 }
 
 void CompactComponents() {
@@ -207,6 +213,17 @@ void SceneManager::RegisterStartupOperation(std::function<void()> op) {
 void MainThreadQueue::Post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(QueueMutex());
     Queue().push_back(std::move(fn));
+    if (WakeHook()) WakeHook()(); // under the lock: a hook being replaced is never called half-set
+}
+
+bool MainThreadQueue::HasPending() {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    return !Queue().empty();
+}
+
+void MainThreadQueue::SetWakeHook(std::function<void()> wake) {
+    std::lock_guard<std::mutex> lock(QueueMutex());
+    WakeHook() = std::move(wake);
 }
 
 void MainThreadQueue::RunPending() {
@@ -550,6 +567,7 @@ void World::Frame(float dt, const PointerState& pointer) {
     // 8. Render.
     s.phase = Phase::Render;
     if (s.renderHook) s.renderHook();
+    s.changesAtRender = VisualChanges::Count();
 
     // 9. Routines waiting for the end of the frame.
     s.phase = Phase::EndOfFrame;
@@ -591,6 +609,47 @@ void World::Frame(float dt, const PointerState& pointer) {
     // This frame's saves go to the store's writer thread: at most one rewrite per frame, off this thread.
     Store::EndFrame();
     s.phase = Phase::Idle;
+}
+
+double World::NextWake(std::string* reason) {
+    auto& s = S();
+    const auto busy = [reason](const char* why) {
+        if (reason) *reason = why;
+        return 0.0;
+    };
+    if (!s.booted) return busy("not booted"); // a frame boots nothing, but nor is this a game to idle
+    if (s.phase != Phase::Idle) return busy("inside a frame");
+    if (VisualChanges::Count() != s.changesAtRender) return busy("a change not drawn yet");
+    if (!s.startQueue.empty() || !s.startLater.empty()) return busy("a start pending");
+    if (!s.destroyQueue.empty() || s.pendingLoad >= 0) return busy("a destroy or load pending");
+    if (MainThreadQueue::HasPending()) return busy("a handed-over callback");
+    double wake = Component::c_NoWake;
+    const double now = Time::timeAsDouble();
+    for (const auto& r : s.routines) {
+        if (r->dead) continue;
+        if (r->wait != WaitKind::Seconds) return busy("a routine waiting a frame or a condition");
+        if (r->until - now < wake) {
+            wake = std::max(0.0, r->until - now);
+            if (reason) *reason = "a routine waiting for seconds";
+        }
+    }
+    const auto ask = [&](const std::vector<Component*>& list) {
+        for (Component* c : list) {
+            if (!c->m_Started || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+            if (&list == &s.layouts && !c->m_WantsLayout) continue; // the layout step passes it by
+            const double w = c->NextWake();
+            if (!(w >= wake)) { // also NaN: unknown counts as busy
+                wake = w >= 0 ? w : 0.0;
+                if (reason) *reason = "component " + c->Name() + " (" + typeid(*c).name() + ")";
+                if (wake == 0) return;
+            }
+        }
+    };
+    ask(s.updates);
+    if (wake > 0) ask(s.lateUpdates);
+    if (wake > 0) ask(s.layouts);
+    if (reason && wake == Component::c_NoWake) *reason = "nothing";
+    return wake;
 }
 
 void World::LoadPendingNow() {
@@ -638,6 +697,7 @@ void World::Shutdown() {
     s.renderHook = nullptr;
     s.inputHook = nullptr;
     s.phase = Phase::Idle;
+    s.changesAtRender = VisualChanges::Count();
     {
         std::lock_guard<std::mutex> lock(QueueMutex());
         Queue().clear();

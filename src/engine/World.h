@@ -49,6 +49,10 @@ class MainThreadQueue {
   public:
     static void Post(std::function<void()> fn);
     static void RunPending();
+    static bool HasPending();
+    // Called on the posting thread after each Post, so that a front end asleep between frames wakes up
+    // (the desktop pushes an event). Set it before other threads post; empty: none.
+    static void SetWakeHook(std::function<void()> wake);
 };
 
 class Application {
@@ -66,6 +70,12 @@ class World {
     static void Boot(int firstScene);
     // One frame of dt seconds with the pointer as given.
     static void Frame(float dt, const PointerState& pointer);
+    // Seconds of game time from the last frame until the next frame that can change anything: 0 when the
+    // next frame may (a change not drawn yet, a start, destroy or load pending, a routine waiting a frame or
+    // a condition, a handed-over callback, a component busy in its steps), the earliest timed wait or
+    // component wake-up otherwise, Component::c_NoWake when nothing will happen without input. A front end
+    // may sleep that long (waking for input) instead of running frames. With reason, names what decided it.
+    static double NextWake(std::string* reason = nullptr);
     // Hook for the renderer (step 8 of the frame).
     static void SetRenderHook(std::function<void()> hook);
     // Hook for the UI toolkit's pointer routing (step 1 of the frame, after the pointer is read).

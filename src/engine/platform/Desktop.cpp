@@ -1,8 +1,12 @@
 // The desktop front end: an SDL2 window with the game area letterboxed at 9:16, vsync pacing, mouse and
-// touch as the primary pointer, focus loss pausing the app and its clock.
+// touch as the primary pointer, focus loss pausing the app and its clock. While nothing moves it sleeps
+// until input, the next timed wake-up or a callback handed over from another thread.
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/FrontEnd.h"
@@ -54,7 +58,20 @@ int RunDesktop(const RunConfig& config) {
         return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
     };
     SDL_Texture* texture = makeTexture();
-    bool uploadAll = true; // a new texture holds nothing yet
+    bool uploadAll = true;  // a new texture holds nothing yet
+    bool presentAll = true; // the window shows nothing yet, or lost what it showed (exposed, resized)
+    SDL_RendererInfo info{};
+    const bool vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // Another thread's callback wakes a sleeping loop with an event of our own; one in the queue is enough.
+    static std::atomic<bool> s_WakePending{false};
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent != Uint32(-1))
+        MainThreadQueue::SetWakeHook([wakeEvent] {
+            if (s_WakePending.exchange(true)) return;
+            SDL_Event wake{};
+            wake.type = wakeEvent;
+            SDL_PushEvent(&wake);
+        });
     FrontEndLoop loop;
     SDL_FingerID finger = 0;
     bool fingerDown = false, running = true;
@@ -73,9 +90,18 @@ int RunDesktop(const RunConfig& config) {
         return Vec2{sx, sy};
     };
 
+    // Without vsync (or with nothing to present) frames are paced by the clock instead.
+    const auto paceFrom = [&](double frameStart) {
+        const double left = frameStart + double(c_NominalFrameStep) - seconds();
+        if (left > 0) SDL_Delay(Uint32(std::ceil(left * 1000)));
+    };
+
     while (running && !Application::IsQuitRequested()) {
         SDL_Event e;
+        bool woken = false; // any event gets a frame: a hover, a window change, a handed-over callback
         while (SDL_PollEvent(&e)) {
+            woken = true;
+            if (e.type == wakeEvent) s_WakePending = false;
             switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -97,6 +123,10 @@ int RunDesktop(const RunConfig& config) {
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
                     loop.SetPaused(false, seconds());
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    presentAll = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
@@ -143,7 +173,20 @@ int RunDesktop(const RunConfig& config) {
             SDL_WaitEventTimeout(nullptr, 100); // sleep until something happens; no busy wait
             continue;
         }
-        loop.Frame(seconds());
+        if (!woken && !presentAll) {
+            // Nothing to draw and nothing running: sleep until input or the next thing due.
+            const double sleep = loop.SleepFor(seconds());
+            if (std::isinf(sleep)) {
+                SDL_WaitEvent(nullptr);
+                continue;
+            }
+            if (sleep > 0) {
+                SDL_WaitEventTimeout(nullptr, int(std::min(std::ceil(sleep * 1000), 1e9)));
+                continue;
+            }
+        }
+        const double frameStart = seconds();
+        loop.Frame(frameStart);
         // Only what changed goes up; the window's own redraws (exposed, resized, restored) draw the whole
         // texture, which holds every pixel of the last frame.
         UiRenderer& ui = UiRenderer::Instance();
@@ -158,11 +201,18 @@ int RunDesktop(const RunConfig& config) {
             if (uploadAll) {
                 upload({0, 0, sw, sh});
                 uploadAll = false;
+                presentAll = true;
             } else {
                 for (const IntRect& r : changed)
                     upload(r);
             }
         }
+        if (changed.empty() && !presentAll) {
+            paceFrom(frameStart); // the window still shows this frame
+            continue;
+        }
+        presentAll = false;
+        // The whole texture goes on screen at every present: the window's earlier contents are not kept.
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
         Letterbox box = Letterbox::Fit(float(ow), float(oh), sw, sh);
@@ -171,7 +221,9 @@ int RunDesktop(const RunConfig& config) {
         SDL_RenderClear(renderer);
         SDL_RenderCopyEx(renderer, texture, nullptr, &dst, 0.0, nullptr, SDL_FLIP_VERTICAL);
         SDL_RenderPresent(renderer); // vsync paces the loop
+        if (!vsync) paceFrom(frameStart);
     }
+    MainThreadQueue::SetWakeHook(nullptr);
     StopDesktopAudio();
     Store::Save();
     SDL_DestroyTexture(texture);

@@ -1,5 +1,6 @@
 #include "engine/ui/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -107,8 +108,7 @@ void Animator::Enter(int state) {
     m_EndPoseApplied = false;
 }
 
-bool Animator::TryTransition(bool atExitTime) {
-    const auto& params = m_Controller->Parameters();
+const AnimatorTransition* Animator::FindTransition(bool atExitTime) const {
     // Any-state transitions first, then the current state's own.
     for (int pass = 0; pass < 2; ++pass)
         for (const AnimatorTransition& t : m_Controller->Transitions()) {
@@ -125,14 +125,31 @@ bool Animator::TryTransition(bool atExitTime) {
                 go = bool(m_Values[size_t(t.parameter)]) == t.value && !(t.from == -1 && t.to == m_State);
                 break;
             }
-            if (!go) continue;
-            if (t.condition == AnimatorTransition::Condition::Trigger &&
-                params[size_t(t.parameter)].kind == AnimatorParameterKind::Trigger)
-                m_Values[size_t(t.parameter)] = 0;
-            Enter(t.to);
-            return true;
+            if (go) return &t;
         }
-    return false;
+    return nullptr;
+}
+
+bool Animator::TryTransition(bool atExitTime) {
+    const AnimatorTransition* t = FindTransition(atExitTime);
+    if (!t) return false;
+    if (t->condition == AnimatorTransition::Condition::Trigger &&
+        m_Controller->Parameters()[size_t(t->parameter)].kind == AnimatorParameterKind::Trigger)
+        m_Values[size_t(t->parameter)] = 0;
+    Enter(t->to);
+    return true;
+}
+
+double Animator::NextWake() const {
+    if (!m_Controller || m_State < 0) return c_NoWake;
+    if (FindTransition(false)) return 0;
+    const AnimatorState& st = m_Controller->States()[size_t(m_State)];
+    // A state without tracks poses nothing: only the transition at its end matters (the only kind left).
+    if (st.tracks.empty())
+        return FindTransition(true) ? std::max(0.0, double(st.duration - m_Time)) : c_NoWake;
+    if (m_Time < st.duration || st.loop || FindTransition(true)) return 0; // a pose every frame
+    // Ended: the last pose stays, unless something changed since it was applied.
+    return m_EndPoseApplied && m_EndPoseChanges == VisualChanges::Count() ? c_NoWake : 0.0;
 }
 
 void Animator::Advance(float dt) {

@@ -50,10 +50,13 @@ class Animator : public ComponentT<Animator> {
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    double NextWake() const override;
 
   private:
     void ResetValues();
     void Enter(int state);
+    // The transition the current state would take now (nullptr: none).
+    const AnimatorTransition* FindTransition(bool atExitTime) const;
     bool TryTransition(bool atExitTime);
     void ApplyPose();
     GameObject* Resolve(const std::string& path);

@@ -32,6 +32,11 @@ void LayoutGroup::OnLayout() {
     m_LaidOutCanvas = CanvasScaler::CanvasSize();
 }
 
+double LayoutGroup::NextWake() const {
+    // Later moves and resizes are marked changes, which wake the frame loop anyway.
+    return m_LaidOut && gameObject() && !gameObject()->LayoutChanged() ? c_NoWake : 0.0;
+}
+
 int LayoutGroup::LayoutChildCount() const {
     int n = 0;
     ForEachLayoutChild([&](GameObject&) { ++n; });

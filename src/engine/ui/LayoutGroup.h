@@ -25,6 +25,7 @@ class LayoutGroup : public Component {
     void OnLayout() override;
     // Groups lay out again only after a change (LayoutChanged, RectEpoch, the canvas size).
     bool LayoutOnlyOnChange() const override { return true; }
+    double NextWake() const override;
     virtual void LayoutNow() = 0;
 
   protected:

@@ -42,6 +42,10 @@ void ParticleSystem::Update() {
     Simulate(Time::deltaTime());
 }
 
+double ParticleSystem::NextWake() const {
+    return !m_Particles.empty() || (m_Emitting && m_Settings.rate > 0) ? 0.0 : c_NoWake;
+}
+
 template <class Fn> void ParticleSystem::ForEachSystem(bool withChildren, Fn&& fn) {
     fn(*this);
     if (!withChildren || !gameObject()) return;

@@ -49,6 +49,7 @@ class ParticleSystem : public ComponentT<ParticleSystem> {
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    double NextWake() const override;
 
   private:
     template <class Fn> void ForEachSystem(bool withChildren, Fn&& fn);

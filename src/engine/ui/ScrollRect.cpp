@@ -221,6 +221,14 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
     if (wasDragging) onEndDrag.Invoke();
 }
 
+double ScrollRect::NextWake() const {
+    if (!content.Get()) return c_NoWake;
+    if (m_Dragging || !m_HasPrev || m_Velocity.x != 0 || m_Velocity.y != 0) return 0;
+    // At rest inside its ends, and onValueChanged has seen where it is.
+    const Vec2 offset = CalculateOffset({0, 0});
+    return offset.x == 0 && offset.y == 0 && ContentPosition() == m_PrevPosition ? c_NoWake : 0.0;
+}
+
 void ScrollRect::LateUpdate() {
     GameObject* c = content.Get();
     if (!c) return;

@@ -57,6 +57,7 @@ class ScrollRect : public ComponentT<ScrollRect>, public IPointerHandler {
     void Awake() override;
     void OnDisable() override;
     void LateUpdate() override;
+    double NextWake() const override;
     void RemapReferences(const CloneMap& map) override;
 
     bool TakesPress() const override { return false; }

@@ -155,6 +155,11 @@ void DrawableImage::Update() {
     }
 }
 
+double DrawableImage::NextWake() const {
+    const bool forgotten = m_PreviousDragPosition.x == 0 && m_PreviousDragPosition.y == 0;
+    return engine::Input::GetPointerHeld() || !forgotten ? 0.0 : c_NoWake;
+}
+
 // ---------------------------------------------------------------------------------------------- mapping
 
 Vec2 DrawableImage::CanvasScale() const {

@@ -98,6 +98,8 @@ class DrawableImage : public engine::ComponentT<DrawableImage> {
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Painting follows the pointer alone: with it up, and the drag forgotten, frames change nothing.
+    double NextWake() const override;
 
   protected:
     // The UI canvas scale (screen pixels per UI unit) of the element, per axis.

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "data/PlayerData.h"
 #include "core/CheckImage.h"
 #include "core/DrawableImage.h"
 #include "core/GameController.h"
+#include "data/PlayerData.h"
 #include "engine/Input.h"
 #include "services/haptics/Vibration.h"
 
@@ -46,6 +46,10 @@ void DrawHaptic::LateUpdate() {
         }
         LastMousePosition = position;
     }
+}
+
+double DrawHaptic::NextWake() const {
+    return engine::Input::GetPointerHeld() ? 0.0 : c_NoWake;
 }
 
 void DrawHaptic::TryToVibrate() {

@@ -32,6 +32,7 @@ class DrawHaptic : public engine::ComponentT<DrawHaptic> {
 
     void Start() override;
     void LateUpdate() override;
+    double NextWake() const override; // acts only while the pointer is held
     void OnDestroy() override;
     void RemapReferences(const engine::CloneMap& map) override;
 

@@ -54,7 +54,13 @@ void ScratchFeedback::Update() {
             if (engine::Input::GetPointerDown()) effect->Play(true);
             if (engine::Input::GetPointerUp()) effect->Stop();
         }
-    gameObject()->SetWorldPosition(engine::Input::PointerPosition());
+    m_Followed = engine::Input::PointerPosition();
+    gameObject()->SetWorldPosition(m_Followed);
+}
+
+double ScratchFeedback::NextWake() const {
+    return engine::Input::GetPointerHeld() || !(engine::Input::PointerPosition() == m_Followed) ? 0.0
+                                                                                                : c_NoWake;
 }
 
 void ScratchFeedback::OnDestroy() {

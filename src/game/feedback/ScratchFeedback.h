@@ -26,6 +26,8 @@ class ScratchFeedback : public engine::ComponentT<ScratchFeedback> {
 
     void Start() override;
     void Update() override;
+    // Follows the pointer alone: up and not moved since, frames change nothing.
+    double NextWake() const override;
     void OnDestroy() override;
     void RemapReferences(const engine::CloneMap& map) override;
 
@@ -33,4 +35,5 @@ class ScratchFeedback : public engine::ComponentT<ScratchFeedback> {
     engine::ParticleSystem* CreateLevelBrushEffect(GameController& controller);
 
     engine::Ref<GameController> m_Controller; // whose events it is on
+    engine::Vec2 m_Followed{-1e30f, -1e30f};  // the pointer position it last moved to
 };

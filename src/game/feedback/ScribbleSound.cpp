@@ -1,5 +1,7 @@
 #include "feedback/ScribbleSound.h"
 
+#include <algorithm>
+
 #include "core/DrawableImage.h"
 #include "engine/Time.h"
 #include "feedback/GameSounds.h"
@@ -17,6 +19,11 @@ void ScribbleSound::Painted() {
 
 void ScribbleSound::Update() {
     if (m_Voice != 0 && engine::Time::time() - m_LastPaint > c_Quiet) Stop();
+}
+
+double ScribbleSound::NextWake() const {
+    if (m_Voice == 0) return c_NoWake;
+    return std::max(0.0, double(m_LastPaint) + c_Quiet - engine::Time::timeAsDouble());
 }
 
 void ScribbleSound::Stop() {

@@ -18,6 +18,7 @@ class ScribbleSound : public engine::ComponentT<ScribbleSound> {
 
     void Start() override;
     void Update() override;
+    double NextWake() const override; // the fade-out after the last paint
     void OnDisable() override;
     void OnDestroy() override;
     void RemapReferences(const engine::CloneMap& map) override;

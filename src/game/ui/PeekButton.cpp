@@ -38,6 +38,11 @@ void PeekButton::Update() {
     }
 }
 
+double PeekButton::NextWake() const {
+    const engine::GameObject* button = m_Button.Get();
+    return button && button->ActiveSelf() != CanPeek() ? 0.0 : c_NoWake;
+}
+
 void PeekButton::Peek() {
     if (!CanPeek()) return;
     AdmobRewardedVideo* video = ReadyVideo();

@@ -38,6 +38,7 @@ class PeekButton : public engine::ComponentT<PeekButton> {
     bool CanPeek() const;
 
     void Update() override;
+    double NextWake() const override; // only when the button shows what CanPeek no longer says
     void OnDestroy() override;
 
   private:

@@ -394,6 +394,17 @@ void StandInAds::CloseFullScreen() {
         m->Schedule(delay, [this, ad = fs.ad, reward = m->RewardCallback()] { m->Deliver(ad, reward); });
 }
 
+double StandInAds::NextWake() const {
+    // A rewarded countdown on screen ticks every frame.
+    if (m->fullScreen && m->fullScreen->ad->kind == AdRecord::Kind::Rewarded && !m->fullScreen->earned)
+        return 0;
+    const double now = engine::Time::timeAsDouble();
+    double wake = engine::Component::c_NoWake;
+    for (const Pending& p : m->pending) // the next frame is always a later one than p.frame
+        wake = std::min(wake, std::max(0.0, p.due - now));
+    return wake;
+}
+
 void StandInAds::Tick() {
     const double now = engine::Time::timeAsDouble();
     const long long frame = engine::Time::frameCount();

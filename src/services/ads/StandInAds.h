@@ -58,6 +58,8 @@ class StandInAds final : public AdsSdk {
 
     // Once a frame from the overlay: results that are due, the rewarded countdown.
     void Tick();
+    // Seconds of game time until Tick next has something to do (engine::Component::NextWake's terms).
+    double NextWake() const;
     // Forgets every ad, pending result and setting; stops the worker thread (tests).
     void Reset();
     // The thread that delivers callbacks in the worker mode (a default id when there is none).

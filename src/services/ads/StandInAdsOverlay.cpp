@@ -87,6 +87,10 @@ void StandInAdsOverlay::Update() {
     StandInAds::Instance().Tick();
 }
 
+double StandInAdsOverlay::NextWake() const {
+    return StandInAds::Instance().NextWake();
+}
+
 void StandInAdsOverlay::OnSceneChanged(int, int) {
     BringToFront();
 }

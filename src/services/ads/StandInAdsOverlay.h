@@ -34,6 +34,7 @@ class StandInAdsOverlay : public engine::ComponentT<StandInAdsOverlay> {
 
     void Awake() override;
     void Update() override;
+    double NextWake() const override;
     void OnDestroy() override;
 
   private:
