@@ -5,4 +5,5 @@
 void GameEffects::Register() {
     engine::UiRenderer::RegisterEffect(c_TiledCover, {engine::EffectKind::Tiled, {}});
     engine::UiRenderer::RegisterEffect(c_DrawingLayer, {engine::EffectKind::OneColour, c_PaintColorProperty});
+    engine::UiRenderer::SetUncoverProperty(c_UncoverProperty);
 }

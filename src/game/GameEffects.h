@@ -7,6 +7,8 @@ struct GameEffects {
     // Drawing layers: every painted pixel in the layer's paint colour.
     static constexpr const char* c_DrawingLayer = "drawing_layer";
     static constexpr const char* c_PaintColorProperty = "_PaintColor";
+    // Covers on the end screen: the uncovering dissolve, 0 covered, 1 gone (the content's name for it).
+    static constexpr const char* c_UncoverProperty = "Vector1_A0593EB0";
 
     // Registers the effects above; calling it again changes nothing.
     static void Register();

@@ -10,12 +10,12 @@ namespace engine {
 struct Effects {
     static constexpr const char* c_MainTexProperty = "_MainTex";
     static constexpr const char* c_OffsetProperty = "_Offset";
-    static constexpr const char* c_UncoverProperty = "Vector1_A0593EB0";
     static constexpr const char* c_AlphaProperty = "_Alpha";
     static constexpr const char* c_StencilCompProperty = "_StencilComp";
 
-    // Uncovering dissolve: 0 draws the element whole (covered), 1 draws nothing (uncovered); in between,
-    // a fixed noise pattern over the element decides which pixels are already gone.
+    // Uncovering dissolve (the float the game names with UiRenderer::SetUncoverProperty): 0 draws the
+    // element whole (covered), 1 draws nothing (uncovered); in between, a fixed noise pattern over the
+    // element decides which pixels are already gone.
     float uncover = 0.0f;
     // "_Alpha": multiplies the element's alpha, on top of its colour and the group fades.
     float alpha = 1.0f;

@@ -27,7 +27,6 @@ namespace {
 // names) every frame.
 const std::string c_MainTex = Effects::c_MainTexProperty;
 const std::string c_Offset = Effects::c_OffsetProperty;
-const std::string c_Uncover = Effects::c_UncoverProperty;
 const std::string c_Alpha = Effects::c_AlphaProperty;
 const std::string c_StencilCompName = Effects::c_StencilCompProperty;
 
@@ -40,6 +39,10 @@ struct RegisteredEffect {
 std::vector<RegisteredEffect>& EffectTable() {
     static std::vector<RegisteredEffect> s_Effects;
     return s_Effects;
+}
+std::string& UncoverProperty() {
+    static std::string s_Name;
+    return s_Name;
 }
 
 RectF ToRectF(const Rect& r) {
@@ -124,8 +127,13 @@ void UiRenderer::RegisterEffect(const std::string& name, EffectDefinition defini
     EffectTable().push_back({name, std::move(definition)});
 }
 
+void UiRenderer::SetUncoverProperty(const std::string& name) {
+    UncoverProperty() = name;
+}
+
 void UiRenderer::ClearEffects() {
     EffectTable().clear();
+    UncoverProperty().clear();
 }
 
 const EffectDefinition* UiRenderer::FindEffect(const std::string& name) {
@@ -413,7 +421,9 @@ bool UiRenderer::SetUpState(const Graphic& g, const Material* m, const Context& 
     st.alpha = ctx.alpha;
     if (m) {
         if (m->HasFloat(c_Alpha)) st.effects.alpha = std::clamp(m->GetFloat(c_Alpha), 0.0f, 1.0f);
-        if (m->HasFloat(c_Uncover)) st.effects.uncover = std::clamp(m->GetFloat(c_Uncover), 0.0f, 1.0f);
+        const std::string& uncover = UncoverProperty();
+        if (!uncover.empty() && m->HasFloat(uncover))
+            st.effects.uncover = std::clamp(m->GetFloat(uncover), 0.0f, 1.0f);
     }
     if (!(st.color.a * st.alpha * st.effects.alpha > 0.0f) || st.effects.uncover >= 1.0f) return false;
     return SetUpStencil(m, ctx, st);

@@ -19,7 +19,8 @@
 // Material properties and effects (Material::Effect() names the effect)
 // - "_MainTex" (texture): drawn instead of the sprite's texture (the whole texture).
 // - "_Alpha" (float): multiplies the element's alpha on top of the group fades.
-// - "Vector1_A0593EB0" (float): the uncovering dissolve, 0 covered (whole), 1 uncovered (gone).
+// - the float the game names with SetUncoverProperty: the uncovering dissolve, 0 covered (whole), 1
+//   uncovered (gone). No name set: no dissolve.
 // - "_StencilComp" (int): the stencil comparison; 6 draws the element only outside the mask shapes above it.
 //   Without it an element under a mask is drawn only inside it.
 // - effects: the renderer knows no effect by name. The game registers the names its materials use
@@ -113,6 +114,9 @@ class UiRenderer {
     // Effect names are shared by every renderer of the process. Registering a name again replaces its
     // definition; ClearEffects forgets them all (every effect then draws its texture's own colours).
     static void RegisterEffect(const std::string& name, EffectDefinition definition);
+    // The material float that drives the uncovering dissolve, on any material that has it; ClearEffects
+    // forgets it too.
+    static void SetUncoverProperty(const std::string& name);
     static void ClearEffects();
     // The registered definition of an effect name; nullptr for the empty name and unregistered ones.
     static const EffectDefinition* FindEffect(const std::string& name);

@@ -1,9 +1,10 @@
 #pragma once
 // One tile of the end-screen puzzle: the piece's thumbnail under a patterned cover. A completed piece shows
 // its thumbnail; a piece not yet completed stays covered; the piece that this round completed for the first
-// time uncovers itself (0.8 s, then a 1 s dissolve driven by the cover material's "Vector1_A0593EB0").
+// time uncovers itself (0.8 s, then a 1 s dissolve driven by the cover material's uncover property).
 #include <memory>
 
+#include "GameEffects.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -15,7 +16,7 @@ class PieceData;
 
 class EndScreenPieceItem : public engine::ComponentT<EndScreenPieceItem> {
   public:
-    static constexpr const char* c_UncoverProperty = "Vector1_A0593EB0";
+    static constexpr const char* c_UncoverProperty = GameEffects::c_UncoverProperty;
     static constexpr float c_UncoverDelay = 0.8f;
     static constexpr float c_UncoverDuration = 1.0f;
 

@@ -96,17 +96,23 @@ TEST_F(UiRenderMaterial, UncoverGoesFromCoveredToGone) {
     ImageBox("picture", 0, 0, 8, 8, c_Green);
     Image* cover = ImageBox("cover", 0, 0, 8, 8, c_Red);
     Material* m = cover->material();
-    m->SetFloat(Effects::c_UncoverProperty, 0.0f);
+    // The dissolve goes by the name the game gives it: a float of any other name is no dissolve.
+    m->SetFloat("_Uncover", 1.0f);
     Render();
     EXPECT_EQ(raster_test::CountNot(m_Renderer.GetRaster(), c_RedPx), 0);
 
-    m->SetFloat(Effects::c_UncoverProperty, 0.5f);
+    UiRenderer::SetUncoverProperty("_Uncover");
+    m->SetFloat("_Uncover", 0.0f);
+    Render();
+    EXPECT_EQ(raster_test::CountNot(m_Renderer.GetRaster(), c_RedPx), 0);
+
+    m->SetFloat("_Uncover", 0.5f);
     Render();
     const int notRed = raster_test::CountNot(m_Renderer.GetRaster(), c_RedPx);
     EXPECT_GT(notRed, 0);
     EXPECT_LT(notRed, 64);
 
-    m->SetFloat(Effects::c_UncoverProperty, 1.0f);
+    m->SetFloat("_Uncover", 1.0f);
     Render();
     EXPECT_EQ(raster_test::CountNot(m_Renderer.GetRaster(), c_GreenPx), 0);
 }

@@ -27,7 +27,7 @@ const char* c_CardJson = R"({
   "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "size": [400, 600] },
   "components": [
     { "type": "Image", "sprite": "dot", "color": [1, 0.5, 0.25, 1], "imageType": "sliced",
-      "material": { "effect": "uncover", "floats": { "Vector1_A0593EB0": 0.25 }, "vectors": { "_Offset": [1, 2] },
+      "material": { "effect": "uncover", "floats": { "_Uncover": 0.25 }, "vectors": { "_Offset": [1, 2] },
                     "ints": { "_StencilComp": 6 } } },
     { "type": "Button", "targetGraphic": "Face" },
     { "type": "CanvasGroup", "alpha": 0.5 },
@@ -98,7 +98,7 @@ TEST_F(UiTemplateTest, JsonTemplateRoundTripAndCopiesPointAtTheirOwnParts) {
     EXPECT_EQ(img->type(), ImageType::Sliced);
     ASSERT_NE(img->sharedMaterial(), nullptr);
     EXPECT_EQ(img->sharedMaterial()->Effect(), "uncover");
-    EXPECT_FLOAT_EQ(img->sharedMaterial()->GetFloat("Vector1_A0593EB0"), 0.25f);
+    EXPECT_FLOAT_EQ(img->sharedMaterial()->GetFloat("_Uncover"), 0.25f);
     EXPECT_EQ(img->sharedMaterial()->GetVector("_Offset"), (Vec4{1, 2, 0, 0}));
     EXPECT_EQ(Mask::StencilComparison(*img), StencilComp::NotEqual);
     auto* face = one->FindChild("Face")->GetComponent<Image>();
