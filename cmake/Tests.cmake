@@ -33,7 +33,6 @@ set_source_files_properties(
   tests/engine/render/UiRendererTest.cpp
   tests/engine/render/UiRendererTextTest.cpp
   tests/game/round/RoundDemoTest.cpp
-  tests/game/round/RoundPhasesTest.cpp
   tests/game/ui/ExtendedToggleTest.cpp
   tests/services/ads/AdsStandInTest.cpp
   tests/engine/render/ResampleCacheTest.cpp

@@ -623,6 +623,9 @@ double World::NextWake(std::string* reason) {
     if (!s.startQueue.empty() || !s.startLater.empty()) return busy("a start pending");
     if (!s.destroyQueue.empty() || s.pendingLoad >= 0) return busy("a destroy or load pending");
     if (MainThreadQueue::HasPending()) return busy("a handed-over callback");
+    if (!s.layouts.empty() &&
+        (s.laidOutEpoch != GameObject::RectEpoch() || !(CanvasScaler::CanvasSize() == s.laidOutCanvas)))
+        return busy("a layout step due");
     double wake = Component::c_NoWake;
     const double now = Time::timeAsDouble();
     for (const auto& r : s.routines) {
