@@ -70,7 +70,7 @@ int RunDesktop(const RunConfig& config) {
             if (s_WakePending.exchange(true)) return;
             SDL_Event wake{};
             wake.type = wakeEvent;
-            SDL_PushEvent(&wake);
+            if (SDL_PushEvent(&wake) != 1) s_WakePending = false; // not queued: the next post tries again
         });
     FrontEndLoop loop;
     SDL_FingerID finger = 0;
