@@ -150,7 +150,7 @@ bool ScriptPlayer::ReadLine() {
             return Finish(c_ExitCheckFailed, "script line " + std::to_string(m_LineNo) +
                                                  ": no active object named \"" + target + "\"");
         }
-        const Vec2 c = obj->WorldRect().center();
+        const Vec2 c = obj->WorldTurn().Apply(obj->WorldRect().center()); // where it shows, turned or not
         frame(true, c);
         frame(false, c);
     } else if (name == "screenshot") {

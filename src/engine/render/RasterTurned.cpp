@@ -31,28 +31,13 @@ void NarrowSpan(double slope, double base, double lo, double hi, double& xa, dou
     xb = std::min(xb, b);
 }
 
-// Texel index and the weight of the next one for a bilinear tap at continuous texel coordinate u.
-struct Tap {
-    int i0, i1;
-    uint32_t f;
-};
-Tap BilinearTap(double u, int size, bool wrap) {
-    const double uu = u - 0.5;
-    const double fl = std::floor(uu);
-    const uint32_t f = uint32_t(std::clamp(int((uu - fl) * 256.0), 0, 255));
-    const int i = int(std::clamp(fl, -1e8, 1e8));
-    if (wrap) return {TurnWrap(i, size), TurnWrap(i + 1, size), f};
-    return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), f};
-}
-int NearestTap(double u, int size, bool wrap) {
-    const int i = int(std::clamp(std::floor(u), -1e8, 1e8));
-    return wrap ? TurnWrap(i, size) : std::clamp(i, 0, size - 1);
-}
-
-uint32_t LoadTexel(const PixelView& tex, int x, int y) {
+uint32_t Load(const uint8_t* p) {
     uint32_t v;
-    std::memcpy(&v, tex.Row(y) + size_t(x) * 4, 4);
+    std::memcpy(&v, p, 4);
     return v;
+}
+uint32_t LoadTexel(const PixelView& tex, int x, int y) {
+    return Load(tex.Row(y) + size_t(x) * 4);
 }
 
 // A glyph's coverage, transparent outside its bitmap, so that its turned edges come out soft.
@@ -205,61 +190,114 @@ bool Raster::RecordTurnedGlyph(const Command& base, const Font::PlacedGlyph& g, 
 void Raster::ExecuteTurnedRow(const Command& c, int y) {
     const TurnedDraw& t = m_Turned[size_t(c.turn)];
     const double py = double(y) + 0.5;
-    // The pixels whose centres fall within half a pixel of the piece.
+    const double rowX = t.ib * py + t.itx, rowY = t.id * py + t.ity; // the frame point of x = -0.5
+    // The pixels whose centres fall within half a pixel of the piece, and those a pixel inside every edge,
+    // which it covers whole.
     double xa = c.x0, xb = c.x1 - 1;
-    NarrowSpan(t.ia, t.ib * py + t.itx, t.lx0 - 0.5, t.lx1 + 0.5, xa, xb);
-    NarrowSpan(t.ic, t.id * py + t.ity, t.ly0 - 0.5, t.ly1 + 0.5, xa, xb);
+    NarrowSpan(t.ia, rowX, t.lx0 - 0.5, t.lx1 + 0.5, xa, xb);
+    NarrowSpan(t.ic, rowY, t.ly0 - 0.5, t.ly1 + 0.5, xa, xb);
     const int lo = std::max(c.x0, int(std::ceil(xa))), hi = std::min(c.x1, int(std::floor(xb)) + 1);
     if (hi <= lo) return;
     const int n = hi - lo;
+    double ia = lo, ib = hi - 1;
+    NarrowSpan(t.ia, rowX, t.lx0 + 1.0, t.lx1 - 1.0, ia, ib);
+    NarrowSpan(t.ic, rowY, t.ly0 + 1.0, t.ly1 - 1.0, ia, ib);
+    const int innerLo = t.glyph ? lo : int(std::ceil(ia)), innerHi = t.glyph ? hi : int(std::floor(ib)) + 1;
 
     const uint8_t* effects = nullptr;
     if (NeedsCoverage(c)) {
         if (!BuildCoverage(c, y, m_CoverageBuffer.data())) return;
         effects = m_CoverageBuffer.data() + (lo - c.x0);
     }
+    // Texel positions in 16.16 fixed point, stepped along the row from the unclipped box's first pixel, so
+    // that a damaged redraw samples where a full one does.
+    const double half = t.bilinear && !t.glyph ? 0.5 : 0.0;
+    const double bx = double(c.bx0) + 0.5;
+    const int64_t uStep = std::llround(t.su * t.ia * 65536.0), vStep = std::llround(t.sv * t.ic * 65536.0);
+    int64_t u =
+        std::llround((t.su * (t.ia * bx + rowX) + t.ou - half) * 65536.0) + int64_t(lo - c.bx0) * uStep;
+    int64_t v =
+        std::llround((t.sv * (t.ic * bx + rowY) + t.ov - half) * 65536.0) + int64_t(lo - c.bx0) * vStep;
+    const auto index = [&](int64_t f, int size) {
+        const int i = int(std::clamp<int64_t>(f >> 16, -(int64_t(1) << 30), int64_t(1) << 30));
+        return c.wrap ? TurnWrap(i, size) : std::clamp(i, 0, size - 1);
+    };
+
+    const size_t stride = size_t(c.tex.w) * 4;
+    const uint8_t* sprite = c.tex.Empty() ? nullptr : c.tex.rgba + size_t(c.sy0) * stride + size_t(c.sx0) * 4;
     uint8_t* out = m_RowBuffer.data();
     uint8_t* stencil = m_Stencil.data() + size_t(y) * size_t(m_Width) + size_t(lo);
-    for (int i = 0; i < n; ++i) {
-        const double px = double(lo + i) + 0.5;
-        const double lx = t.ia * px + t.ib * py + t.itx, ly = t.ic * px + t.id * py + t.ity;
-        uint32_t cover = t.glyph ? 255 : EdgeCoverage(lx, ly, t.lx0, t.ly0, t.lx1, t.ly1, t.smooth);
-        if (effects) cover = SpanBlend::Div255(cover * effects[i]);
-        uint8_t* o = out + size_t(i) * 4;
-        if (cover == 0) {
-            std::memset(o, 0, 4);
-            continue;
+    const auto bilinear = [&](int64_t fu16, int64_t fv16) {
+        const uint32_t fu = uint32_t(fu16 >> 8) & 0xFFu, fv = uint32_t(fv16 >> 8) & 0xFFu;
+        const uint64_t iu = uint64_t(fu16 >> 16), iv = uint64_t(fv16 >> 16);
+        if (!c.wrap && iu < uint64_t(c.sw - 1) && iv < uint64_t(c.sh - 1)) {
+            // All four texels inside the sprite: no clamping (most of a picture).
+            const uint8_t* p0 = sprite + iv * stride + iu * 4;
+            const uint8_t* p1 = p0 + stride;
+            return raster_detail::Bilerp(Load(p0), Load(p0 + 4), Load(p1), Load(p1 + 4), fu, fv);
         }
-        const double u = t.su * lx + t.ou, v = t.sv * ly + t.ov;
-        uint32_t p;
-        if (t.glyph) {
-            p = GlyphCoverage(*c.glyph, u, v) << 24;
-        } else if (t.bilinear) {
-            const Tap tu = BilinearTap(u, c.sw, c.wrap), tv = BilinearTap(v, c.sh, c.wrap);
-            p = raster_detail::Bilerp(LoadTexel(c.tex, c.sx0 + tu.i0, c.sy0 + tv.i0),
-                                      LoadTexel(c.tex, c.sx0 + tu.i1, c.sy0 + tv.i0),
-                                      LoadTexel(c.tex, c.sx0 + tu.i0, c.sy0 + tv.i1),
-                                      LoadTexel(c.tex, c.sx0 + tu.i1, c.sy0 + tv.i1), tu.f, tv.f);
-        } else {
-            p = LoadTexel(c.tex, c.sx0 + NearestTap(u, c.sw, c.wrap), c.sy0 + NearestTap(v, c.sh, c.wrap));
+        const int u0 = index(fu16, c.sw), u1 = index(fu16 + 65536, c.sw);
+        const int v0 = index(fv16, c.sh), v1 = index(fv16 + 65536, c.sh);
+        return raster_detail::Bilerp(
+            LoadTexel(c.tex, c.sx0 + u0, c.sy0 + v0), LoadTexel(c.tex, c.sx0 + u1, c.sy0 + v0),
+            LoadTexel(c.tex, c.sx0 + u0, c.sy0 + v1), LoadTexel(c.tex, c.sx0 + u1, c.sy0 + v1), fu, fv);
+    };
+    // Every kind of draw, pixel by pixel: the outline, glyphs, masks, effects.
+    const auto general = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const int i = x - lo;
+            const int64_t pu = u + int64_t(i) * uStep, pv = v + int64_t(i) * vStep;
+            uint32_t cover = 255;
+            if (x < innerLo || x >= innerHi) {
+                const double px = double(x) + 0.5;
+                cover =
+                    EdgeCoverage(t.ia * px + rowX, t.ic * px + rowY, t.lx0, t.ly0, t.lx1, t.ly1, t.smooth);
+            }
+            if (effects) cover = SpanBlend::Div255(cover * effects[i]);
+            uint8_t* o = out + size_t(i) * 4;
+            if (cover == 0) {
+                std::memset(o, 0, 4);
+                continue;
+            }
+            uint32_t p;
+            if (t.glyph)
+                p = GlyphCoverage(*c.glyph, double(pu) / 65536.0, double(pv) / 65536.0) << 24;
+            else if (t.bilinear)
+                p = bilinear(pu, pv);
+            else
+                p = LoadTexel(c.tex, c.sx0 + index(pu, c.sw), c.sy0 + index(pv, c.sh));
+            std::memcpy(o, &p, 4);
+            if (t.mask) {
+                // The shape goes in where it is at least half there (the masks above are in the coverage).
+                if (SpanBlend::Div255(unsigned(o[3]) * cover) >= 128) stencil[i] = c.maskValue;
+                continue;
+            }
+            if (t.glyph || c.replaceColour) {
+                o[0] = c.colour[0];
+                o[1] = c.colour[1];
+                o[2] = c.colour[2];
+                o[3] = SpanBlend::Div255(unsigned(o[3]) * c.colour[3]);
+            } else if (c.modulate) {
+                for (int k = 0; k < 4; ++k)
+                    o[k] = SpanBlend::Div255(unsigned(o[k]) * c.mul[k]);
+            }
+            if (cover != 255) o[3] = SpanBlend::Div255(unsigned(o[3]) * cover);
         }
-        std::memcpy(o, &p, 4);
-        if (t.mask) {
-            // The shape goes in where it is at least half there (the masks above are in the coverage).
-            if (SpanBlend::Div255(unsigned(o[3]) * cover) >= 128) stencil[i] = c.maskValue;
-            continue;
+    };
+    const int a = std::clamp(innerLo, lo, hi), b = std::clamp(innerHi, a, hi);
+    general(lo, a);
+    if (t.bilinear && !t.glyph && !t.mask && !c.replaceColour && !effects) {
+        // Inside the outline of a plain picture: sampled and tinted, nothing else.
+        int64_t pu = u + int64_t(a - lo) * uStep, pv = v + int64_t(a - lo) * vStep;
+        for (int x = a; x < b; ++x, pu += uStep, pv += vStep) {
+            const uint32_t p = bilinear(pu, pv);
+            std::memcpy(out + size_t(x - lo) * 4, &p, 4);
         }
-        if (t.glyph || c.replaceColour) {
-            o[0] = c.colour[0];
-            o[1] = c.colour[1];
-            o[2] = c.colour[2];
-            o[3] = SpanBlend::Div255(unsigned(o[3]) * c.colour[3]);
-        } else if (c.modulate) {
-            for (int k = 0; k < 4; ++k)
-                o[k] = SpanBlend::Div255(unsigned(o[k]) * c.mul[k]);
-        }
-        o[3] = SpanBlend::Div255(unsigned(o[3]) * cover);
+        if (c.modulate) SpanBlend::Modulate(out + size_t(a - lo) * 4, b - a, c.mul);
+    } else {
+        general(a, b);
     }
+    general(b, hi);
     if (t.mask) return;
     SpanBlend::Over(m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(lo)) * 4, out, n);
 }
