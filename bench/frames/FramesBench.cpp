@@ -30,10 +30,16 @@ struct Scene {
 };
 
 // The scenes in the order the README lists them, with the goals of the damage tracking.
-const std::vector<std::pair<std::string, double>> c_Scenes = {
-    {"menu-idle", 0.02}, {"level-list-idle", 0.02}, {"level-list-scroll", 1.0},
-    {"memorising", 0.1}, {"covers", 0},           {"drawing", 0.25},
-    {"reveal", 0.5},     {"end-screen", 0.6},       {"scene-change", 1.0}};
+const std::vector<std::pair<std::string, double>> c_Scenes = {{"menu-idle", 0.02},
+                                                              {"level-list-idle", 0.02},
+                                                              {"level-list-scroll", 1.0},
+                                                              {"memorising", 0.1},
+                                                              {"covers", 0},
+                                                              {"drawing", 0.25},
+                                                              {"reveal", 0.5},
+                                                              {"end-screen", 0.6},
+                                                              {"happy-end", 0},
+                                                              {"scene-change", 1.0}};
 
 bool ReadScene(const fs::path& file, Scene& s) {
     std::ifstream in(file);
