@@ -1,6 +1,8 @@
-// The desktop front end: an SDL2 window with the game area letterboxed at 9:16, vsync pacing, mouse and
-// touch as the primary pointer, focus loss pausing the app and its clock. While nothing moves it sleeps
-// until input, the next timed wake-up or a callback handed over from another thread.
+// The desktop front end: an SDL2 window, vsync pacing, mouse and touch as the primary pointer, focus loss
+// pausing the app and its clock. While nothing moves it sleeps until input, the next timed wake-up or a
+// callback handed over from another thread. The window may take any portrait aspect from 9:16 to 9:21 and
+// is filled, as a tall phone's page is: the game's screen keeps its width and takes the window's aspect in
+// height; beyond that range the game area is letterboxed.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/FrontEnd.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/World.h"
@@ -21,6 +24,16 @@
 #include "services/haptics/LocalVibration.h"
 
 namespace engine::platform {
+
+namespace {
+// The screen heights a window fills for a screen this wide: 9:16 to 9:21.
+int DesktopShortestHeight(int screenW) {
+    return int(std::lround(double(screenW) * 16.0 / 9.0));
+}
+int DesktopTallestHeight(int screenW) {
+    return int(std::lround(double(screenW) * 21.0 / 9.0));
+}
+} // namespace
 
 int RunDesktop(const RunConfig& config) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // a touch must not also arrive as a mouse click
@@ -35,8 +48,19 @@ int RunDesktop(const RunConfig& config) {
         SDL_Quit();
         return -1;
     }
-    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                          960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int sw = config.screenWidth, sh = config.screenHeight;
+    const int minH = DesktopShortestHeight(sw), maxH = DesktopTallestHeight(sw);
+    // A screen given outside the portrait range keeps its size whatever the window's shape.
+    const bool followsWindow = sh >= minH && sh <= maxH;
+    // Half the screen's size, smaller where the display is not tall enough for it.
+    int windowW = 540, windowH = int(std::lround(540.0 * double(sh) / double(sw)));
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && windowH > usable.h * 9 / 10) {
+        windowW = std::max(1, windowW * (usable.h * 9 / 10) / windowH);
+        windowH = usable.h * 9 / 10;
+    }
+    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
+                                          windowH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_Quit();
         return -1;
@@ -51,7 +75,6 @@ int RunDesktop(const RunConfig& config) {
     }
     // Pops are counted, not logged: a line for each would bury the game's own lines.
     services::Vibration::SetInstance(std::make_unique<services::LocalVibration>(false));
-    const int sw = config.screenWidth, sh = config.screenHeight;
     // The texture keeps the framebuffer's rows (bottom row first) and is flipped when drawn, so that a
     // changed rectangle goes up straight from the framebuffer, with no copy of the frame.
     auto makeTexture = [&] {
@@ -183,6 +206,19 @@ int RunDesktop(const RunConfig& config) {
             if (sleep > 0) {
                 SDL_WaitEventTimeout(nullptr, int(std::min(std::ceil(sleep * 1000), 1e9)));
                 continue;
+            }
+        }
+        // The window's shape sets the screen's height before the frame is laid out.
+        if (followsWindow) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window, &ww, &wh);
+            const int fitted = Letterbox::PortraitHeight(float(ww), float(wh), sw, minH, maxH);
+            if (fitted != sh) {
+                sh = fitted;
+                Screen::SetSize(sw, sh); // a new framebuffer size: the next frame is drawn whole
+                SDL_DestroyTexture(texture);
+                texture = makeTexture();
+                uploadAll = true;
             }
         }
         const double frameStart = seconds();
