@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     platform::WebPrepareCanvas();
     boot.screenWidth = Screen::width();
     boot.screenHeight = Screen::height();
+    boot.safeTop = Screen::safeTop();
+    boot.safeBottom = Screen::safeBottom();
     services::Vibration::SetInstance(std::make_unique<services::WebVibration>());
 
     if (!BootGame(boot)) {

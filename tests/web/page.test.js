@@ -95,6 +95,50 @@ test("a phone held sideways is asked to turn upright; a desktop window is not", 
   await desk.context.close();
 });
 
+// The browser's safe-area insets (a notch above, a home indicator below), set as a phone's browser reports
+// them through env(safe-area-inset-*): the top and bottom controls move in by them, the centre stays.
+test("the top and bottom controls keep to the browser's safe area; the page stays filled", async () => {
+  const { context, page, log } = await h.phonePage(browser);
+  await h.open(page);
+  const place = async () => ({
+    gear: await h.waitForObject(page, "SettingsButton"),
+    play: await h.find(page, "PlayButton"),
+    frame: await h.find(page, "PictureFrame"),
+    canvas: await canvasSize(page),
+  });
+  const plain = await place();
+  const cdp = await context.newCDPSession(page);
+  const inset = async (insets) => {
+    try {
+      await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets });
+    } catch (e) {
+      // A browser without the override: the same values straight on the page's probe.
+      await page.evaluate(({ top, bottom }) => {
+        const probe = document.getElementById("safe-area");
+        probe.style.paddingTop = top === undefined ? "" : top + "px";
+        probe.style.paddingBottom = bottom === undefined ? "" : bottom + "px";
+      }, insets);
+    }
+  };
+  await inset({ top: 47, bottom: 34 });
+  await h.until("the gear to move below the notch", async () =>
+    (await h.find(page, "SettingsButton")).y - plain.gear.y > 40, 5000);
+  await h.nextFrame(page, 2);
+  const safe = await place();
+  assert.ok(Math.abs(safe.gear.y - plain.gear.y - 47) <= 1, `the gear ${plain.gear.y} -> ${safe.gear.y}`);
+  assert.equal(safe.gear.x, plain.gear.x);
+  assert.ok(Math.abs(plain.play.y - safe.play.y - 34) <= 1, `the play button ${plain.play.y} -> ${safe.play.y}`);
+  assert.deepEqual(safe.frame, plain.frame, "the picture stays centred");
+  assert.deepEqual(safe.canvas, plain.canvas, "the canvas still fills the page");
+  await h.screenshot(page, "13-safe-area");
+
+  await inset({});
+  await h.until("the gear back at the top", async () =>
+    Math.abs((await h.find(page, "SettingsButton")).y - plain.gear.y) < 0.5, 5000);
+  h.assertNoErrors(log);
+  await context.close();
+});
+
 test("the loading screen shows the download's progress", async () => {
   const { context, page, log } = await h.phonePage(browser);
   let release;

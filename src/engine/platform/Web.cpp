@@ -5,6 +5,9 @@
 //   game area is at most 1080 pixels wide (a frame stays fast). The game area takes the page's portrait
 //   aspect from 9:16 to 9:21 (tall phones are filled) and is letterboxed beyond. The game renders at the
 //   game area's size in backing pixels and the frame is put into the canvas 1:1, so it is sharp.
+// - The browser's safe-area insets (env(safe-area-inset-top/bottom) with viewport-fit=cover, read through a
+//   probe element of the page) become the screen's safe insets: the top and bottom controls keep clear of a
+//   notch and a home indicator while the backgrounds fill the page.
 // - The page's pointer glue (web/shell.js) hands over the primary pointer's presses, moves and releases in
 //   CSS pixels of the canvas; here they become screen pixels (origin bottom-left) through the letterbox.
 //   A press and its release between two frames still give the game one frame with the pointer held.
@@ -156,6 +159,14 @@ EM_JS(void, memodraw_fill_canvas, (int r, int g, int b), {
     ctx.fillRect(0, 0, canvas.width, canvas.height);
 });
 
+EM_JS(void, memodraw_safe_insets, (double* out), {
+    // The page's safe-area insets in CSS pixels, through a probe padded with env(safe-area-inset-*).
+    var probe = document.getElementById("safe-area");
+    var style = probe ? getComputedStyle(probe) : null;
+    HEAPF64[out >> 3] = style ? parseFloat(style.paddingTop) || 0 : 0;
+    HEAPF64[(out >> 3) + 1] = style ? parseFloat(style.paddingBottom) || 0 : 0;
+});
+
 EM_JS(void, memodraw_page_event, (const char* name, int a, int b), {
     // Tells the page (the loading screen, the tests) how the game is doing.
     if (typeof Module["onGameEvent"] === "function") Module["onGameEvent"](UTF8ToString(name), a, b);
@@ -233,6 +244,17 @@ bool UpdateCanvasSize() {
     Screen::SetSize(sw, sh);
     memodraw_page_event("resize", sw, sh);
     return true;
+}
+
+// The browser's safe-area insets as the game's screen sees them: only the part that reaches into the game
+// area (bars above or below it already keep it clear).
+void UpdateSafeInsets() {
+    double css[2] = {0, 0};
+    memodraw_safe_insets(css);
+    const double top = double(std::lround(css[0] * g.scale)) - double(g.box.y);
+    const double bottom = double(std::lround(css[1] * g.scale)) -
+                          (double(g.backingHeight) - double(g.box.y) - double(g.box.height));
+    Screen::SetSafeInsets(int(std::max(0.0, top)), int(std::max(0.0, bottom)));
 }
 
 Vec2 ToScreen(double cssX, double cssY) {
@@ -341,6 +363,7 @@ void Frame() {
         return;
     }
     UpdateCanvasSize();
+    UpdateSafeInsets(); // also without a resize: the browser's bars come and go
     if (g.script) {
         ScriptFrame();
     } else {
@@ -365,6 +388,7 @@ void WebSetPresent(WebPresent how) {
 
 void WebPrepareCanvas() {
     UpdateCanvasSize();
+    UpdateSafeInsets();
 }
 
 bool WebPlayScript(const std::string& path, float dt) {
