@@ -34,4 +34,4 @@ web_serve_for_this_run
 export MEMODRAW_WEB_ARTIFACTS="$PWD/build-web/artifacts"
 rm -rf "$MEMODRAW_WEB_ARTIFACTS"
 cd tests/web
-node --test --test-concurrency=1 "$@" page.test.js play.test.js feel.test.js
+node --test --test-concurrency=1 "$@" page.test.js play.test.js feel.test.js present.test.js

@@ -18,7 +18,8 @@
 //   the changed rectangles with texSubImage2D and draws it as one quad (measured against each other by
 //   scripts/web-bench.sh; the faster is the default).
 // - A script (?script=, the headless runner's lines) plays in place of the player's input at a fixed step,
-//   one game frame per browser frame, and the page gets each frame's time (for the web benchmark).
+//   one game frame per browser frame, and the page gets each frame's time (for the web benchmark); the
+//   game stops on its last frame.
 //
 // The game's start-up (main, the options from the page's address) is src/WebMain.cpp.
 #include <emscripten/emscripten.h>
@@ -92,21 +93,23 @@ EM_JS(int, memodraw_gl_begin, (int w, int h), {
             return sh;
         };
         var prog = gl.createProgram();
+        // Each pixel fetches its own texel, at full precision: the canvas gets the frame's exact bytes.
         gl.attachShader(prog, shader(gl.VERTEX_SHADER, "#version 300 es\n" +
-            "in vec2 p; out vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }"));
-        gl.attachShader(prog, shader(gl.FRAGMENT_SHADER, "#version 300 es\nprecision mediump float;\n" +
-            "uniform sampler2D t; in vec2 uv; out vec4 c; void main() { c = texture(t, uv); }"));
+            "in vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }"));
+        gl.attachShader(prog, shader(gl.FRAGMENT_SHADER, "#version 300 es\nprecision highp float;\n" +
+            "uniform highp sampler2D t; uniform ivec2 o; out vec4 c;\n" +
+            "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy) - o, 0); }"));
         gl.bindAttribLocation(prog, 0, "p");
         gl.linkProgram(prog);
         if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) { state.failed = true; return -1; }
         gl.useProgram(prog);
+        state.origin = gl.getUniformLocation(prog, "o");
         gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
         gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
         gl.enableVertexAttribArray(0);
         gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
         state.texture = gl.createTexture();
         gl.bindTexture(gl.TEXTURE_2D, state.texture);
-        // The frame lands 1:1: no filtering.
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
@@ -144,6 +147,7 @@ EM_JS(void, memodraw_gl_draw, (int x, int y, int w, int h, int r, int g, int b),
     gl.clearColor(r / 255, g / 255, b / 255, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
     gl.viewport(x, canvas.height - y - h, w, h);
+    gl.uniform2i(state.origin, x, canvas.height - y - h);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 });
 
@@ -337,8 +341,8 @@ void Present() {
     PresentCanvas2D(fb, changed);
 }
 
-// One frame of the script at its fixed step; at its end the page hears how it went and the player's input
-// takes over.
+// One frame of the script at its fixed step. At its end the page hears how it went and the game stands still
+// on the last frame, as a headless run ends there (what the page shows can then be compared).
 void ScriptFrame() {
     PointerState pointer;
     if (!g.script->Next(pointer)) {
@@ -346,7 +350,7 @@ void ScriptFrame() {
         memodraw_page_event("script-ended", g.script->Status(), int(g.scriptFrames));
         g.script.reset();
         g.scriptFile.close();
-        g.loop.Start(NowSeconds());
+        emscripten_pause_main_loop();
         return;
     }
     const double start = emscripten_get_now();

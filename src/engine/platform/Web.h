@@ -19,7 +19,8 @@ void WebRunMainLoop();
 // Plays a script from the page's file system (the headless runner's lines, ScriptRunner.h) in place of the
 // player's input, one game frame of dt per browser frame; each frame's time goes to the page's
 // Module.onFrameStats(frame, startMs, ms, pixelsDrawn, rects), and its end to the page event
-// "script-ended" (the ExitStatus, the frames played). False, with an error line, when it cannot be read.
+// "script-ended" (the ExitStatus, the frames played), after which the frames stop on the last one. False,
+// with an error line, when it cannot be read.
 bool WebPlayScript(const std::string& path, float dt);
 // Tells the page (its loading screen, its tests) how the game is doing.
 void WebPageEvent(const char* name, int a, int b);
