@@ -56,14 +56,15 @@ if [ "$CORE" = 0 ]; then
     (cd "$DATA" && "$ROOT/build-web-bench/memodraw" --headless --seed 1 --script "$ROOT/scripts/full-play.jsonl" \
         --data-dir "$DATA/store" --assets "$ROOT/assets" >"$DATA/log.txt" 2>&1) || { tail "$DATA/log.txt"; exit 1; }
     ./build-web-bench/memodraw --dump-store --data-dir "$DATA/store" | python3 -c '
-import json, sys
+import json, struct, sys
 ints, floats = {}, {}
+# The store takes a float only as the exact value of a 32-bit float.
 for line in sys.stdin:
     key, kind, value = line.rstrip("\n").split("\t")
     if kind == "int":
         ints[key] = int(value)
     else:
-        floats[key] = float(value)
+        floats[key] = struct.unpack("f", struct.pack("f", float(value)))[0]
 print(json.dumps({"format": 1, "ints": ints, "floats": floats}))' >"$DATA/store.json"
     export MEMODRAW_BENCH_STORE="$DATA/store.json" MEMODRAW_BENCH_JSON=build-web/web-bench.json
 

@@ -61,6 +61,8 @@ async function playOnce(browser, scene, { full, present }) {
     const ended = await page.waitForFunction(() => window.memodrawDebug && window.memodrawDebug.scriptEnded,
       null, { timeout: 300000, polling: 500 });
     const result = await ended.jsonValue();
+    // A store that did not load would play another scene (the fresh player's tutorial) than the one named.
+    if (log.errors.some((e) => e.includes("[Store]"))) throw new Error(`${scene.name}: ${log.errors.join("; ")}`);
     if (result.status !== 0) throw new Error(`${scene.name}: the script ended with status ${result.status}: ${log.errors.join("; ")}`);
     const stats = await page.evaluate(() => window.memodrawDebug.frameStats || []);
     const fellBack = log.errors.some((e) => e.includes("no WebGL 2"));
