@@ -25,9 +25,24 @@ GameObject::GameObject(std::string name) : m_Name(std::move(name)) {}
 
 void GameObject::MarkChanged(ElementChange what) {
     VisualChanges::Note(); // the renderer finds out itself which elements draw differently
+    if (!m_Watchers.empty()) WakeWatchers();
     // A move, a resize, a child added or removed, an activation: the layout around it is due again.
     if (HasChange(what, ElementChange::Geometry | ElementChange::Hierarchy | ElementChange::Active))
         MarkLayoutChanged();
+}
+
+void GameObject::Watch(Component* watcher) {
+    if (std::find(m_Watchers.begin(), m_Watchers.end(), watcher) == m_Watchers.end())
+        m_Watchers.push_back(watcher);
+}
+
+void GameObject::Unwatch(Component* watcher) {
+    std::erase(m_Watchers, watcher);
+}
+
+void GameObject::WakeWatchers() {
+    for (Component* w : m_Watchers)
+        World::SetUpdatesAsleep(w, false);
 }
 
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
@@ -331,6 +346,14 @@ Component::~Component() = default;
 const std::string& Component::Name() const {
     static const std::string empty;
     return m_Owner ? m_Owner->Name() : empty;
+}
+
+void Component::SleepUpdates() {
+    World::SetUpdatesAsleep(this, true);
+}
+
+void Component::WakeUpdates() {
+    World::SetUpdatesAsleep(this, false);
 }
 
 void Component::SetEnabled(bool enabled) {

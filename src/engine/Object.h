@@ -177,6 +177,10 @@ class GameObject final : public Object {
     // where, calls it (the engine's setters and Rect() do). Damage tracking and dirty layout hang off it;
     // docs/engine.md ("Damage") says what a new property must do.
     void MarkChanged(ElementChange what);
+    // A component asleep until this object changes (an animator whose state has ended, waiting on its
+    // targets) watches it: a change hook or a child added or removed here wakes its updates.
+    void Watch(Component* watcher);
+    void Unwatch(Component* watcher);
 
     // Layout. Rect() is for writing: it marks a Geometry change (reading goes through GetRectTransform).
     RectTransform& Rect() {
@@ -192,6 +196,7 @@ class GameObject final : public Object {
         m_LayoutChanged = true;
         if (m_Parent) m_Parent->m_LayoutChanged = true;
         ++s_RectEpoch;
+        if (!m_Watchers.empty()) WakeWatchers();
     }
     // Moves whenever any object's rectangle, children or activation may have changed: while it stays, every
     // rectangle is as it was (a frame in which nothing moved can skip its layout checks).
@@ -237,11 +242,13 @@ class GameObject final : public Object {
     void GetParentFrame(Vec2& origin, Vec2& scale, engine::Rect& parentRect) const;
     // The parent's rectangle this object anchors in (relative to the parent's pivot, in its units).
     engine::Rect AnchorRect() const;
+    void WakeWatchers();
 
     std::string m_Name;
     GameObject* m_Parent = nullptr;
     std::vector<std::shared_ptr<GameObject>> m_Children;
     std::vector<std::shared_ptr<Component>> m_Components;
+    std::vector<Component*> m_Watchers;
     RectTransform m_Rect;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;
@@ -319,8 +326,15 @@ class Component : public Object {
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
+    // Out of the update step while asleep (a component with nothing to do until something wakes it).
+    bool UpdatesAsleep() const { return m_UpdatesAsleep; }
+
   protected:
     void SetWantsLayout(bool wants) { m_WantsLayout = wants; }
+    // Leaves the update step until WakeUpdates: an idle frame then does not even visit it. A component woken
+    // during the update step still gets this frame's update if it comes later in creation order.
+    void SleepUpdates();
+    void WakeUpdates();
     // The owner's change hook (nothing while the component is not attached).
     void MarkChanged(ElementChange what) const {
         if (m_Owner) m_Owner->MarkChanged(what);
@@ -344,7 +358,9 @@ class Component : public Object {
     bool m_Started = false;
     bool m_EnabledCalled = false; // OnEnable has run and OnDisable not yet
     bool m_WantsLayout = false;
-    uint64_t m_Order = 0; // creation order
+    bool m_UpdatesAsleep = false;
+    bool m_InUpdates = false; // in the world's update list (a sleeper stays there until the list is swept)
+    uint64_t m_Order = 0;     // creation order
     std::unordered_map<std::string, std::function<void()>> m_Invokables;
 };
 

@@ -12,6 +12,7 @@
 // component is destroyed, or when the component's object is deactivated. Write routines as member
 // functions (or free functions) taking their inputs by value: a lambda's captures die with the lambda.
 // WaitUntil below says how to wait on a condition that owns its captures.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -34,6 +35,9 @@ class Routine {
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from a pool kept per thread (RoutineFrames.cpp): no allocation once warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = co::coroutine_handle<promise_type>;
 

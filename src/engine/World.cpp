@@ -19,6 +19,8 @@ struct State {
     std::vector<Component*> components;
     // Per frame step, only the components whose class has that step, each in creation order.
     std::vector<Component*> updates;
+    size_t updateIndex = 0;      // the update step's place in `updates` while it runs
+    bool updateSleepers = false; // components fell asleep since `updates` was last swept
     std::vector<Component*> lateUpdates;
     std::vector<Component*> layouts;
     size_t layoutsAlways = 0; // layout components that want every layout step
@@ -32,6 +34,8 @@ struct State {
     int building = 0;
     uint64_t nextOrder = 0;
     std::vector<std::unique_ptr<RoutineState>> routines;
+    std::vector<std::unique_ptr<RoutineState>> freeRoutines;
+    size_t routineStates = 0; // made so far (running and kept)
     uint64_t nextRoutine = 0;
     RoutineState* currentRoutine = nullptr;
     std::vector<std::weak_ptr<Object>> destroyQueue;
@@ -85,10 +89,15 @@ void CompactComponents() {
 }
 
 void CompactRoutines() {
-    auto& v = S().routines;
-    std::erase_if(v, [](const std::unique_ptr<RoutineState>& r) {
+    auto& s = S();
+    // Ended states are kept for the next routines to start: starting one in steady play allocates nothing.
+    std::erase_if(s.routines, [&](std::unique_ptr<RoutineState>& r) {
         if (!r->dead || r->running) return false;
         if (r->handle) r->handle.destroy();
+        r->handle = {};
+        r->condition = nullptr; // what the last wait's condition owns goes now
+        r->owner = nullptr;
+        s.freeRoutines.push_back(std::move(r));
         return true;
     });
 }
@@ -144,7 +153,10 @@ void DestroyComponentNow(Component* c) {
     c->OnDestroy();
     World::StopRoutinesOf(c);
     c->MarkDestroyed();
-    VisualChanges::Note(); // what it drew must go
+    // What it drew must go; and a component asleep until its object changes (an animator writing an alpha
+    // to a group or a graphic) must look again.
+    if (GameObject* owner = c->gameObject()) owner->MarkChanged(ElementChange::Look);
+    VisualChanges::Note();
     S().componentsDirty = true;
 }
 
@@ -294,13 +306,35 @@ void World::RegisterComponent(Component* c) {
     c->m_Order = ++s.nextOrder;
     s.components.push_back(c);
     const unsigned steps = c->FrameSteps();
-    if (steps & Component::c_StepUpdate) s.updates.push_back(c);
+    if (steps & Component::c_StepUpdate) {
+        s.updates.push_back(c);
+        c->m_InUpdates = true;
+    }
     if (steps & Component::c_StepLateUpdate) s.lateUpdates.push_back(c);
     if (steps & Component::c_StepLayout) {
         s.layouts.push_back(c);
         if (!c->LayoutOnlyOnChange()) ++s.layoutsAlways;
     }
     if (s.building > 0) s.pendingAwake.push_back(c);
+}
+
+void World::SetUpdatesAsleep(Component* c, bool asleep) {
+    auto& s = S();
+    if (c->m_UpdatesAsleep == asleep || !(c->FrameSteps() & Component::c_StepUpdate)) return;
+    c->m_UpdatesAsleep = asleep;
+    if (asleep) {
+        s.updateSleepers = true; // swept at the next update step: the list is not changed under a walk
+        return;
+    }
+    if (c->m_InUpdates || c->IsDestroyed()) return;
+    auto byOrder = [](const Component* a, const Component* b) { return a->m_Order < b->m_Order; };
+    const auto at = std::lower_bound(s.updates.begin(), s.updates.end(), c, byOrder);
+    const size_t pos = size_t(at - s.updates.begin());
+    s.updates.insert(at, c);
+    c->m_InUpdates = true;
+    // Put back before the place of a running update step: it was passed over already, as it had nothing to
+    // do.
+    if (s.phase == Phase::Update && pos <= s.updateIndex) ++s.updateIndex;
 }
 
 void World::AddRoot(std::shared_ptr<GameObject> obj) {
@@ -496,10 +530,20 @@ void World::Frame(float dt, const PointerState& pointer) {
     // 3. Updates. Components created during this pass get their first step next frame.
     s.phase = Phase::Update;
     {
-        const size_t n = s.updates.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = s.updates[i];
-            if (c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->Update();
+        if (s.updateSleepers) {
+            std::erase_if(s.updates, [](Component* c) {
+                if (!c->m_UpdatesAsleep) return false;
+                c->m_InUpdates = false;
+                return true;
+            });
+            s.updateSleepers = false;
+        }
+        const uint64_t lastOrder = s.nextOrder;
+        for (s.updateIndex = 0; s.updateIndex < s.updates.size(); ++s.updateIndex) {
+            Component* c = s.updates[s.updateIndex];
+            if (c->m_Order > lastOrder) break; // created during this pass (they come last)
+            if (!c->m_UpdatesAsleep && c->m_Started && !c->IsDestroyed() && c->IsActiveAndEnabled())
+                c->Update();
         }
     }
 
@@ -639,7 +683,8 @@ double World::NextWake(std::string* reason) {
     const auto ask = [&](const std::vector<Component*>& list) {
         for (Component* c : list) {
             if (!c->m_Started || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-            if (&list == &s.layouts && !c->m_WantsLayout) continue; // the layout step passes it by
+            if (&list == &s.updates && c->m_UpdatesAsleep) continue; // what wakes it is a change of its own
+            if (&list == &s.layouts && !c->m_WantsLayout) continue;  // the layout step passes it by
             const double w = c->NextWake();
             if (!(w >= wake)) { // also NaN: unknown counts as busy
                 wake = w >= 0 ? w : 0.0;
@@ -683,6 +728,7 @@ void World::Shutdown() {
     s.roots.clear();
     s.components.clear();
     s.updates.clear();
+    s.updateSleepers = false;
     s.lateUpdates.clear();
     s.layouts.clear();
     s.layoutsAlways = 0;
@@ -714,7 +760,22 @@ uint64_t World::StartRoutine(Component* owner, Routine routine, const std::strin
     if (!routine.Valid() || !owner || owner->IsDestroyed() || !owner->m_Owner ||
         owner->m_Owner->IsTemplate() || !owner->m_Owner->ActiveInHierarchy())
         return 0; // a routine on an inactive object does not run
-    auto st = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> st;
+    if (s.freeRoutines.empty()) {
+        st = std::make_unique<RoutineState>();
+        // Room for every state made so far, so that keeping an ended one never grows the list in a frame.
+        if (++s.routineStates > s.freeRoutines.capacity())
+            s.freeRoutines.reserve(std::max(s.routineStates, 2 * s.freeRoutines.capacity()));
+    } else {
+        st = std::move(s.freeRoutines.back());
+        s.freeRoutines.pop_back();
+        st->wait = WaitKind::None;
+        st->until = 0;
+        st->beganFrame = 0;
+        st->beganBeforeEndOfFrame = true;
+        st->condition = nullptr;
+        st->running = st->dead = false;
+    }
     st->id = ++s.nextRoutine;
     st->owner = owner;
     st->handle = routine.Release();

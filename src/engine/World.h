@@ -112,6 +112,8 @@ class World {
 
     // Internal (used by Object, GameObject, Component and routines).
     static void RegisterComponent(Component* c);
+    // Takes a component out of the update step or puts it back (Component::SleepUpdates).
+    static void SetUpdatesAsleep(Component* c, bool asleep);
     static void AddRoot(std::shared_ptr<GameObject> obj);
     static std::shared_ptr<GameObject> TakeRoot(GameObject* obj);
     static void RequestDestroy(Object* obj);

@@ -24,12 +24,35 @@ int Animator::StringToHash(const std::string& name) {
     return int(h);
 }
 
+Animator::~Animator() {
+    // Freed with its object (whose own watch list is already gone) or after OnDestroy: only the targets.
+    UnwatchTargets();
+}
+
+void Animator::OnDestroy() {
+    if (gameObject()) gameObject()->Unwatch(this);
+    UnwatchTargets();
+}
+
+void Animator::UnwatchTargets() {
+    // Locked without the destroyed check: an object on its way out still holds the watch.
+    for (auto& [path, ref] : m_Targets)
+        if (auto target = ref.Weak().lock()) target->Unwatch(this);
+}
+
+float Animator::CurrentStateTime() const {
+    return m_Slept ? m_Time + float(Time::timeAsDouble() - m_SleptAt) : m_Time;
+}
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    UnwatchTargets();
     m_Controller = std::move(controller);
     m_Targets.clear();
+    WakeUpdates();
     ResetValues();
     m_State = m_Controller ? m_Controller->DefaultState() : -1;
     m_Time = 0;
+    if (gameObject()) gameObject()->Watch(this); // the targets watch in Resolve
 }
 
 void Animator::ResetValues() {
@@ -42,8 +65,10 @@ void Animator::ResetValues() {
 void Animator::SetBool(int id, bool value) {
     if (!m_Controller) return;
     int i = m_Controller->FindParameter(id);
-    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Bool)
-        m_Values[size_t(i)] = value;
+    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Bool) {
+        m_Values[size_t(i)] = char(value);
+        WakeUpdates();
+    }
 }
 
 bool Animator::GetBool(int id) const {
@@ -55,8 +80,10 @@ bool Animator::GetBool(int id) const {
 void Animator::SetTrigger(int id) {
     if (!m_Controller) return;
     int i = m_Controller->FindParameter(id);
-    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Trigger)
+    if (i >= 0 && m_Controller->Parameters()[size_t(i)].kind == AnimatorParameterKind::Trigger) {
         m_Values[size_t(i)] = 1;
+        WakeUpdates();
+    }
 }
 
 void Animator::ResetTrigger(int id) {
@@ -94,18 +121,34 @@ void Animator::OnEnable() {
         for (const AnimatorState& st : m_Controller->States())
             for (const AnimationTrack& track : st.tracks)
                 Resolve(track.path);
+    if (gameObject()) gameObject()->Watch(this); // the targets watch in Resolve
     Enter(m_Controller->DefaultState());
     ApplyPose();
 }
 
 void Animator::Update() {
-    Advance(Time::deltaTime());
+    float dt = Time::deltaTime();
+    if (m_Slept) { // woken: the frames slept through count too
+        dt = float(Time::timeAsDouble() - m_SleptAt);
+        m_Slept = false;
+    }
+    Advance(dt);
+    if (!m_Controller || m_State < 0) return;
+    const AnimatorState& st = m_Controller->States()[size_t(m_State)];
+    // Ended, its pose written, and nothing to take it further: the next frames would change nothing.
+    if (!st.loop && m_Time >= st.duration && m_EndPoseApplied && !FindTransition(true)) {
+        m_Slept = true;
+        m_SleptAt = Time::timeAsDouble();
+        SleepUpdates();
+    }
 }
 
 void Animator::Enter(int state) {
     m_State = state;
     m_Time = 0;
+    m_Slept = false;
     m_EndPoseApplied = false;
+    WakeUpdates();
 }
 
 const AnimatorTransition* Animator::FindTransition(bool atExitTime) const {
@@ -153,6 +196,11 @@ double Animator::NextWake() const {
 }
 
 void Animator::Advance(float dt) {
+    if (m_Slept) { // called directly while asleep
+        m_Time = CurrentStateTime();
+        m_Slept = false;
+        WakeUpdates();
+    }
     if (!m_Controller || m_State < 0) return;
     if (TryTransition(false)) {
         ApplyPose();
@@ -193,6 +241,7 @@ GameObject* Animator::Resolve(const std::string& path) {
             start = end + 1;
         }
     }
+    if (found) found->Watch(this);
     for (auto& entry : m_Targets)
         if (entry.first == path) {
             entry.second = found;

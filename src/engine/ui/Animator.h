@@ -8,6 +8,10 @@
 // transition takes stays set until ResetTrigger. A trigger's any-state transition may restart the state it
 // leads to; a bool's does not. When the object becomes active the animator starts again in the default state;
 // parameters keep their values. Unknown parameter names are ignored.
+//
+// A state that has ended with no transition ready leaves the update step (an idle screen of many ended
+// animations costs nothing) until a parameter is set, a state is played, or one of its targets changes (the
+// pose is then written again, as it would have been at every frame).
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,7 +44,7 @@ class Animator : public ComponentT<Animator> {
     bool HasParameter(const std::string& name) const;
 
     std::string CurrentStateName() const;
-    float CurrentStateTime() const { return m_Time; } // seconds since the state was entered
+    float CurrentStateTime() const; // seconds since the state was entered
     // Jumps to a state (from its start); an unknown name changes nothing.
     void Play(const std::string& stateName);
 
@@ -51,6 +55,8 @@ class Animator : public ComponentT<Animator> {
     void OnEnable() override;
     void Update() override;
     double NextWake() const override;
+    void OnDestroy() override;
+    ~Animator() override;
 
   private:
     void ResetValues();
@@ -60,6 +66,7 @@ class Animator : public ComponentT<Animator> {
     bool TryTransition(bool atExitTime);
     void ApplyPose();
     GameObject* Resolve(const std::string& path);
+    void UnwatchTargets();
 
     std::shared_ptr<const AnimatorController> m_Controller;
     std::vector<char> m_Values; // per parameter of the controller
@@ -70,6 +77,10 @@ class Animator : public ComponentT<Animator> {
     bool m_EndPoseApplied = false;
     uint64_t m_EndPoseChanges = 0;
     std::vector<std::pair<std::string, Ref<GameObject>>> m_Targets; // resolved track paths, per instance
+    // Asleep (out of the update step) since game time m_SleptAt: those frames' time counts at the next
+    // update.
+    bool m_Slept = false;
+    double m_SleptAt = 0;
 };
 
 } // namespace engine

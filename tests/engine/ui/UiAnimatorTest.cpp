@@ -1,9 +1,11 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace uitest {
 namespace {
@@ -171,6 +173,106 @@ TEST_F(UiAnimatorTest, ReactivationStartsOverButKeepsAPendingTrigger) {
     root->SetActive(true);
     Step();
     EXPECT_EQ(anim->CurrentStateName(), "Happy");
+}
+
+// Sets a bool of an animator in its own update, on the frame it is armed for.
+class BoolSetter : public ComponentT<BoolSetter> {
+  public:
+    Animator* target = nullptr;
+    bool armed = false;
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (armed && target) target->SetBool("On", true);
+        armed = false;
+    }
+};
+
+// An ended state with no transition ready leaves the update step; everything that would have made a later
+// frame differ must wake it in time, so that the frames come out as if it had run at every one.
+TEST_F(UiAnimatorTest, AnEndedStateSleepsAndWakesForEveryChangeThatMatters) {
+    struct Card {
+        GameObject* card;
+        Image* star;
+        Animator* a;
+        BoolSetter *early, *late; // before and after the animator in creation order
+        float Scale() const { return card->GetRectTransform().localScale.x; }
+    };
+    struct Case {
+        const char* name;
+        bool groupOnStar;
+        std::function<void(Card&)> change;
+        std::function<void(Card&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a target's rectangle written", false,
+         [](Card& c) {
+             c.card->Rect().localScale = {5, 5};
+         },
+         [](Card& c) { EXPECT_FLOAT_EQ(c.Scale(), 3); }},
+        {"a target's colour set", false,
+         [](Card& c) {
+             c.star->SetColor({1, 1, 1, 1});
+         },
+         [](Card& c) { EXPECT_FLOAT_EQ(c.star->color().a, 0.2f); }},
+        {"the group that took the alpha destroyed", true,
+         [](Card& c) {
+             Object::Destroy(c.star->gameObject()->GetComponent<CanvasGroup>());
+             Frame(false, {}, 0.25f); // the destroy takes effect at the frame's end
+         },
+         [](Card& c) { EXPECT_FLOAT_EQ(c.star->color().a, 0.2f); }},
+        {"a trigger", false, [](Card& c) { c.a->SetTrigger("Go"); },
+         [](Card& c) { EXPECT_EQ(c.a->CurrentStateName(), "Spin"); }},
+        {"a bool set earlier in the same update step", false, [](Card& c) { c.early->armed = true; },
+         [](Card& c) {
+             EXPECT_EQ(c.a->CurrentStateName(), "Spin");
+             EXPECT_FLOAT_EQ(c.a->CurrentStateTime(), 0) << "entered in this frame, not the next";
+         }},
+        {"a bool set later in the same update step", false, [](Card& c) { c.late->armed = true; },
+         [](Card& c) {
+             EXPECT_EQ(c.a->CurrentStateName(), "Rest") << "its update had passed already";
+             EXPECT_EQ(c.late->updates, 5) << "one update a frame for the component that woke it";
+             Frame(false, {}, 0.25f);
+             EXPECT_EQ(c.a->CurrentStateName(), "Spin");
+         }},
+        {"nothing: its state's time still counts", false, [](Card&) {},
+         [](Card& c) {
+             EXPECT_TRUE(c.a->UpdatesAsleep());
+             EXPECT_NEAR(c.a->CurrentStateTime(), 1.25f, 1e-5f);
+         }},
+    };
+    const auto desc = nlohmann::json::parse(R"({
+      "parameters": [ {"name": "Go", "kind": "trigger"}, {"name": "On", "kind": "bool"} ],
+      "states": [
+        {"name": "Rest", "duration": 0.5, "tracks": [
+          {"path": "", "property": "scale", "keys": [[0, 1, 1], [0.5, 3, 3]]},
+          {"path": "Star", "property": "alpha", "keys": [[0, 0.2]]} ]},
+        {"name": "Spin", "duration": 1, "tracks": [ {"path": "", "property": "rotation", "keys": [[0, 0], [1, 90]]} ]}
+      ],
+      "transitions": [ {"from": "*", "to": "Spin", "trigger": "Go"}, {"from": "*", "to": "Spin", "bool": "On", "value": true} ]
+    })");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        Card c{};
+        c.early = Box("Early", 0, 0, 1, 1)->AddComponent<BoolSetter>();
+        c.card = ImageBox("Card", 0, 0, 100, 100);
+        c.star = ImageBox("Star", 0, 0, 10, 10, c.card)->GetComponent<Image>();
+        if (k.groupOnStar) c.star->gameObject()->AddComponent<CanvasGroup>();
+        c.a = c.card->AddComponent<Animator>();
+        c.a->SetController(AnimatorController::FromJson(desc));
+        c.late = Box("Late", 0, 0, 1, 1)->AddComponent<BoolSetter>();
+        c.early->target = c.late->target = c.a;
+        for (int i = 0; i < 4; ++i)
+            Frame(false, {}, 0.25f);
+        ASSERT_TRUE(c.a->UpdatesAsleep());
+        ASSERT_FLOAT_EQ(c.Scale(), 3);
+
+        k.change(c);
+        Frame(false, {}, 0.25f);
+        k.check(c);
+        TearDown();
+    }
 }
 
 } // namespace
