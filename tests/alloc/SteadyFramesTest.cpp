@@ -1,5 +1,6 @@
 // Steady frames allocate nothing: each scene's script runs once to warm up, then again from a fresh launch
-// with every heap allocation of the main thread counted in frames 60 to 180 of the script, logic and
+// with every heap allocation of the main thread counted in frames 60 to 180 of the script (the end screen:
+// from the finish press, apart from the frames that close the round and build the panels), logic and
 // rendering both. This binary replaces the global allocation operators, so it is kept apart from the others.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "GameBoot.h"
+#include "GameSceneBuilder.h"
 #include "data/AllLevelsData.h"
 #include "data/GameConfig.h"
 #include "data/PlayerData.h"
@@ -22,6 +24,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "game/GameTestSupport.h"
+#include "utils/AnalyticsHelper.h"
 
 namespace {
 thread_local bool t_Counting = false;
@@ -112,7 +115,7 @@ class Player {
     }
 
     void Frame() {
-        const bool steady = m_Count && m_Frame >= c_FirstSteady && m_Frame <= c_LastSteady;
+        const bool steady = m_Count && (m_CountAll || (m_Frame >= c_FirstSteady && m_Frame <= c_LastSteady));
         t_Allocations = 0;
         t_Counting = steady;
         engine::World::Frame(c_Dt, m_Pointer);
@@ -128,6 +131,31 @@ class Player {
     }
     // Frames of the script are counted from here.
     void Restart() { m_Frame = 0; }
+    // Every frame counted, whatever its number, as long as `going` holds after it; the frame that ends it
+    // does the one-off work that ends it, and is not counted. Returns the frames played.
+    int CountWhile(const std::function<bool()>& going, int most) {
+        int n = 0;
+        for (; n < most; ++n) {
+            const long before = long(failures.size());
+            m_CountAll = true;
+            Frame();
+            m_CountAll = false;
+            if (!going()) {
+                failures.resize(size_t(before));
+                return n + 1;
+            }
+        }
+        return n;
+    }
+    // Frames not counted until `ready` holds.
+    void Until(const std::function<bool()>& ready, int most) {
+        for (int n = 0; n < most && !ready(); ++n) {
+            const bool count = m_Count;
+            m_Count = false;
+            Frame();
+            m_Count = count;
+        }
+    }
     bool Tap(const std::string& name) {
         engine::GameObject* o = engine::GameObject::Find(name);
         if (!o) return false;
@@ -145,6 +173,7 @@ class Player {
 
   private:
     bool m_Count;
+    bool m_CountAll = false;
     int m_Frame = 0;
     engine::PointerState m_Pointer;
 };
@@ -218,12 +247,23 @@ const std::vector<SceneScript>& Scripts() {
              Draw(p, 100);
              p.Frames(11 * 60); // the finish button shows at the latest after 10 s of drawing
              if (!p.Tap("CompletionButtonGreen")) p.Tap("CompletionButtonBlue");
-             // Within 5 s of the press the result is saved, the panels are built and their animations
-             // started (one-off work: objects, routine frames, analytics); the frames that follow, with the
-             // thumbnails fading and the final picture playing its happy end, are counted.
-             p.Frames(5 * 60);
-             p.Restart();
-             p.Frames(4 * 60);
+             p.Restart(); // frames named from the press
+             // From the press: the grading's animations, counted until the frame that closes the round
+             // (it saves the result and reports it: one-off work).
+             const int graded =
+                 p.CountWhile([] { return AnalyticsHelper::LevelPlaying() != nullptr; }, 10 * 60);
+             if (AnalyticsHelper::LevelPlaying() || graded < 30)
+                 p.failures.push_back("the round did not close within 10 s of the press, or at once");
+             // Then the panels are built (objects: one-off); from the frame after, their animations (stars,
+             // the new piece uncovering, the thumbnails fading, the happy end) are counted for 4 s.
+             p.Until(
+                 [] {
+                     const engine::GameObject* grid =
+                         engine::GameObject::Find(GameSceneBuilder::c_PuzzleGrid);
+                     return grid && grid->ChildCount() > 0;
+                 },
+                 5 * 60);
+             p.CountWhile([] { return true; }, 4 * 60);
          }},
     };
     return scripts;

@@ -1,5 +1,7 @@
 #include "ui/EndScreen.h"
 
+#include <string>
+
 #include "ads/AdsHelper.h"
 #include "core/GameController.h"
 #include "data/AllLevelsData.h"
@@ -106,7 +108,7 @@ void EndScreen::SetButtons() {
         SetActive(m_MenuButton, true);
         SetActive(m_TryAgainButton, true);
         SetActive(m_NextLevelButton,
-                         piece && piece->Stars() > 0 && level->HasMoreUnlockedAndUnplayedPieces());
+                  piece && piece->Stars() > 0 && level->HasMoreUnlockedAndUnplayedPieces());
     } else {
         SetActive(m_MenuButton, false);
         SetActive(m_TryAgainButton, false);
@@ -115,12 +117,16 @@ void EndScreen::SetButtons() {
 }
 
 engine::Routine EndScreen::ShowStars(int currentLevelStars) {
+    // The names made once: the frames that animate allocate nothing.
+    static const std::string starSounds[3] = {GameSounds::c_ResultStar[0], GameSounds::c_ResultStar[1],
+                                              GameSounds::c_ResultStar[2]};
+    static const std::string unlockSound = GameSounds::c_LevelUnlock;
     co_await engine::WaitForSeconds(c_FirstStarDelay);
     for (int i = 0; i < currentLevelStars; ++i) {
         if (i < int(m_Stars.size())) SetActive(m_Stars[size_t(i)], true);
-        engine::Audio::Play(GameSounds::c_ResultStar[std::min(i, 2)]);
+        engine::Audio::Play(starSounds[std::min(i, 2)]);
         co_await engine::WaitForSeconds(c_StarInterval);
     }
     // The stars of this round opened a new level.
-    if (UnlockedLevels() > m_UnlockedLevelsBefore) engine::Audio::Play(GameSounds::c_LevelUnlock);
+    if (UnlockedLevels() > m_UnlockedLevelsBefore) engine::Audio::Play(unlockSound);
 }

@@ -1,5 +1,7 @@
 #include "ui/EndScreenPieceItem.h"
 
+#include <string>
+
 #include "core/GameController.h"
 #include "data/PieceData.h"
 #include "data/PlayerData.h"
@@ -37,12 +39,13 @@ void EndScreenPieceItem::SetCoverShown(bool shown) {
 }
 
 engine::Routine EndScreenPieceItem::ShowNewPiece() {
-    static const std::string uncover =
-        c_UncoverProperty; // made once: the frames that animate allocate nothing
+    // Made once: the frames that animate allocate nothing.
+    static const std::string uncover = c_UncoverProperty;
+    static const std::string sound = GameSounds::c_PuzzlePiece;
     m_IsAnimating = true;
     SetCoverShown(true);
     co_await engine::WaitForSeconds(c_UncoverDelay);
-    engine::Audio::Play(GameSounds::c_PuzzlePiece);
+    engine::Audio::Play(sound);
     engine::Image* cover = m_Cover.Get();
     engine::Material* material = cover ? cover->material() : nullptr;
     const float from = material ? material->GetFloat(uncover) : 0.0f;
