@@ -1,10 +1,11 @@
 // scripts/feel-demo.jsonl in the real runner, after the full play: the menu as a returning player sees it.
 // Each screenshot must show what its step is about: the settings panel over the list, the music switch off,
-// a card centred after a swipe, the piece grid.
+// a card centred after a swipe, the piece grid, the sun's final picture turned during its happy end.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,7 +32,15 @@ bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 40) {
     return true;
 }
 
-TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockAndThePieceGrid) {
+// Rows counted from the top: the first row below `fromTop` in column x that is no longer the panel's white,
+// where the final picture's top edge crosses that column; -1 when none is found.
+int PictureTopEdge(const Shot& s, int x, int fromTop, int toTop) {
+    for (int row = fromTop; row < toTop; ++row)
+        if (!Near(s.At(x, s.h - 1 - row), {255, 255, 255}, 12)) return row;
+    return -1;
+}
+
+TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockThePieceGridAndTheHappyEnd) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("memodraw-feel-demo-" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -44,6 +53,8 @@ TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockAndThePieceGrid) {
     out = RunCommand(run + "feel-demo.jsonl' 2>&1", status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[Audio] sfx_locked"), std::string::npos) << "the locked card answered the tap";
+    EXPECT_NE(out.find("[Audio] sfx_happy_end"), std::string::npos)
+        << "the sun's end screen played its happy end";
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 
     auto load = [&](const char* name) {
@@ -66,6 +77,23 @@ TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockAndThePieceGrid) {
         << "not green when off";
     // The piece grid: its panel is white where the list showed its sky between the cards.
     EXPECT_TRUE(Near(grid.At(540, 960 - 40), white, 60) || !Near(grid.At(540, 920), list.At(540, 920), 10));
+
+    // The happy end turns the sun's picture counter-clockwise, 2 to 3 degrees at this moment: its top edge,
+    // level once settled, falls to the left by some 17 to 25 px between two columns 480 px apart. An unturned
+    // draw of the popped picture would keep the edge level.
+    const Shot turning = load("feel-08-happy-end-turning.png"),
+               settled = load("feel-09-happy-end-settled.png");
+    const int panelTop = 510, below = 700, left = 300, right = 780;
+    const int settledLeft = PictureTopEdge(settled, left, panelTop, below),
+              settledRight = PictureTopEdge(settled, right, panelTop, below);
+    ASSERT_NE(settledLeft, -1);
+    EXPECT_NEAR(settledLeft, settledRight, 1) << "the settled picture stands straight";
+    const int turnedLeft = PictureTopEdge(turning, left, panelTop, below),
+              turnedRight = PictureTopEdge(turning, right, panelTop, below);
+    ASSERT_NE(turnedLeft, -1);
+    ASSERT_NE(turnedRight, -1);
+    EXPECT_GE(turnedLeft - turnedRight, 10) << "the picture is turned mid-spin";
+    EXPECT_LE(turnedLeft - turnedRight, 35);
     fs::remove_all(dir);
 }
 
