@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     std::printf("Catalogue size (levels)            %10d %10d %10d\n", 14, 200, 1000);
     Row("level-list start-up (CPU)", "s ", 1, figures, &Figures::startup,
         "goal 1000/200 <= 6, t(1000) <= 1 s");
-    Row("idle level-list frame, logic", "ms", 1e3, figures, &Figures::idleFrame, "goal 1000/14 <= 2");
+    Row("idle level-list frame, logic", "us", 1e6, figures, &Figures::idleFrame, "goal 1000/14 <= 2");
     Row("game scene load", "ms", 1e3, figures, &Figures::gameLoad, "");
     Row("one save (journal append, 1 key)", "ms", 1e3, figures, &Figures::save, "");
     Row("store rewrite (writer thread)", "ms", 1e3, figures, &Figures::rewrite, "");
