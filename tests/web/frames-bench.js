@@ -19,7 +19,7 @@ const ROOT = path.resolve(__dirname, "../..");
 const ROUNDS = Number(process.env.MEMODRAW_BENCH_ROUNDS || 1);
 const THROTTLE = Number(process.env.MEMODRAW_BENCH_THROTTLE || 4);
 const SCENES = (process.env.MEMODRAW_BENCH_SCENES ||
-  "menu-idle,level-list-idle,level-list-scroll,memorising,covers,drawing,reveal,end-screen,scene-change").split(",");
+  "menu-idle,level-list-idle,level-list-scroll,memorising,covers,drawing,reveal,end-screen,happy-end,scene-change").split(",");
 const PRESENT = (process.env.MEMODRAW_BENCH_PRESENT || "2d,webgl").split(",");
 const STORE = process.env.MEMODRAW_BENCH_STORE ? fs.readFileSync(process.env.MEMODRAW_BENCH_STORE, "utf8") : null;
 
