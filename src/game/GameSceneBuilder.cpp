@@ -68,9 +68,9 @@ namespace {
 
 const Color c_Backdrop{0.12f, 0.09f, 0.24f, 0.72f};
 const Color c_Praise{1.0f, 0.78f, 0.2f, 1};
-// What the player's paint looks like on each layer: one coat over another.
+// What the player's paint looks like on each layer: one coat of marker ink over another.
 const engine::Vec4 c_PaintColours[GameSceneBuilder::c_Layers] = {
-    {0.23f, 0.18f, 0.36f, 1}, {0.98f, 0.55f, 0.22f, 1}, {0.13f, 0.62f, 0.56f, 1}};
+    {0.33f, 0.21f, 0.62f, 1}, {0.97f, 0.52f, 0.16f, 1}, {0.05f, 0.58f, 0.55f, 1}};
 
 // The bottom 160 units are left to the banner ad.
 constexpr float c_BandY = 290;     // centre of the bottom controls above the bottom edge
@@ -266,6 +266,7 @@ void BuildPicture(Scene& s, int w, int h) {
     GameObject* checkObject = Fill(GameSceneBuilder::c_CheckLayer, picture);
     s.checkLayer = AddImage(checkObject, "");
     s.checkLayer->SetSprite(BlankPicture(GameSceneBuilder::c_CheckLayer, w, h));
+    s.checkLayer->SetMaterial(Effect(GameEffects::c_GradedReveal));
     checkObject->SetActive(false);
 
     // The canvas takes the pointer straight from the input, not through the UI: its element takes no touches.

@@ -140,6 +140,7 @@ uint64_t Raster::Hash(const Command& c) const {
     HashIn(h, c.uncoverTable >= 0 ? m_TableHashes[size_t(c.uncoverTable)] : 0);
     HashIn(h, c.glyph.get());
     if (c.turn >= 0) HashIn(h, m_Turned[size_t(c.turn)]);
+    HashIn(h, c.smoothKey);
     return h;
 }
 
@@ -281,6 +282,10 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     // fetched, so for them a tint keeps the copy; unscaled rows are tinted while blending.
     const bool opaqueResult = job.tex.opaque && c.mul[3] == 255 && !c.replaceColour && !NeedsCoverage(c);
     c.copy = opaqueResult && (c.sample != Sample::Direct || !c.modulate);
+    if (job.smooth) {
+        SetUpSmooth(*job.smooth, job.element, c);
+        c.inkedRows = job.inkedRows;
+    }
     Record(std::move(c));
     return true;
 }
@@ -832,7 +837,7 @@ bool Raster::SameResample(const Command& a, const Command& b) {
            a.tex.w == b.tex.w && a.tex.h == b.tex.h && a.tex.opaque == b.tex.opaque && a.sample == b.sample &&
            a.wrap == b.wrap && a.sx0 == b.sx0 && a.sy0 == b.sy0 && a.sw == b.sw && a.sh == b.sh &&
            a.uA == b.uA && a.uB == b.uB && a.vA == b.vA && a.vB == b.vB && a.bx0 == b.bx0 && a.bw == b.bw &&
-           a.by0 == b.by0 && a.bh == b.bh;
+           a.by0 == b.by0 && a.bh == b.bh && a.smooth == b.smooth && a.smoothKey == b.smoothKey;
 }
 
 void Raster::AssignResampled() {
@@ -942,6 +947,10 @@ void Raster::BlendRow(const Command& c, uint8_t* dst, const uint8_t* src, int n,
 }
 
 void Raster::ExecuteImageRow(const Command& c, int y) {
+    if (c.smooth) {
+        ExecuteSmoothRow(c, y);
+        return;
+    }
     const int n = c.x1 - c.x0;
     uint8_t* dst = m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4;
     if (NeedsCoverage(c)) {
@@ -1122,6 +1131,227 @@ void Raster::Flush() {
     // Release the copies no draw has used for a while.
     for (const std::unique_ptr<Resampled>& e : m_Resampled.slots)
         if (e->inUse && e->lastUse < m_Flushes - c_ResampleKeep) e->inUse = false;
+}
+
+int Raster::AddTable(const std::array<uint8_t, 256>& table) {
+    m_Tables.push_back(table);
+    m_TableHashes.push_back(HashBytes(table.data(), table.size()));
+    return int(m_Tables.size()) - 1;
+}
+
+void Raster::DrawSmoothMask(const PixelView& field, const uint8_t* inkedRows, const RectF& src,
+                            const RectF& dst, const DrawState& state, const SmoothMaskStyle& style) {
+    ImageJob job;
+    job.inkedRows = inkedRows;
+    job.tex = field;
+    job.src = src;
+    job.dst = dst;
+    job.element = dst;
+    job.smooth = &style;
+    if (!RecordImage(job, state)) ++m_Stats.skipped;
+}
+
+void Raster::SetUpSmooth(const SmoothMaskStyle& style, const RectF& element, Command& c) {
+    c.smooth = true;
+    // The field is fetched untinted; the colour is applied per pixel after the threshold.
+    c.copy = false;
+    c.modulate = false;
+    std::memset(c.mul, 255, 4);
+    const auto smoothstep = [](float e0, float e1, float v) {
+        const float t = std::clamp((v - e0) / (e1 - e0), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    // Across a straight edge the field climbs 1 / (radius + 1) per texel: a threshold band that wide in
+    // texels times the texels per pixel makes the edge about one pixel soft at any scale.
+    const float texelsPerPixel = float(std::max(std::abs(c.uB), std::abs(c.vB)));
+    const float half = std::max(0.5f * texelsPerPixel / float(std::max(style.radius, 0) + 1), 1.0f / 255.0f);
+    std::array<uint8_t, 256> coverage, shade, grain;
+    for (int a = 0; a < 256; ++a) {
+        const float v = float(a) / 255.0f;
+        coverage[size_t(a)] = ToByte(smoothstep(0.5f - half, 0.5f + half, v));
+        // The rim: darkest at the edge, gone where the field is whole again (radius texels inside).
+        shade[size_t(a)] =
+            ToByte(1.0f - std::clamp(style.rim, 0.0f, 1.0f) * (1.0f - smoothstep(0.5f, 1.0f, v)));
+        grain[size_t(a)] = ToByte(1.0f - std::clamp(style.grain, 0.0f, 1.0f) * float(a) / 255.0f);
+    }
+    c.smoothTable = AddTable(coverage);
+    if (style.rim > 0.0f) c.shadeTable = AddTable(shade);
+    if (style.grain > 0.0f) {
+        c.grainTable = AddTable(grain);
+        c.grainX = int(std::floor(element.x0));
+        c.grainY = int(std::floor(element.y0));
+        // The colour inside the shape per noise value, red, green and blue one after the other, worked out as
+        // the general path does.
+        const uint32_t whole = style.rim > 0.0f ? shade[255] : 255;
+        for (int ch = 0; ch < 3; ++ch) {
+            std::array<uint8_t, 256> t;
+            for (int n = 0; n < 256; ++n)
+                t[size_t(n)] = SpanBlend::Div255(c.colour[ch] * SpanBlend::Div255(whole * grain[size_t(n)]));
+            const int index = AddTable(t);
+            if (ch == 0) c.innerTable = index;
+        }
+    }
+    c.mixChannels = style.mixChannels;
+    if (c.mixChannels) {
+        for (int from = 0; from < 3; ++from) {
+            const ColorF& to = style.channels[from];
+            c.mix[from][0] = ToByte(to.r);
+            c.mix[from][1] = ToByte(to.g);
+            c.mix[from][2] = ToByte(to.b);
+        }
+    }
+    // Everything besides the field that decides a finished row, for keeping rows from flush to flush.
+    uint64_t key = c_HashSeed;
+    HashIn(key, c.colour);
+    HashIn(key, c.mixChannels);
+    HashIn(key, c.mix);
+    const int grainAt[] = {c.grainX, c.grainY};
+    HashIn(key, grainAt);
+    for (const int t : {c.smoothTable, c.shadeTable, c.grainTable})
+        HashIn(key, t >= 0 ? m_TableHashes[size_t(t)] : 0);
+    c.smoothKey = key;
+}
+
+bool Raster::SmoothRowBlank(const Command& c, int y) const {
+    if (!c.inkedRows) return false;
+    // The field rows this row samples, as SourceRows picks them.
+    const auto inked = [&](int i) { return c.inkedRows[c.sy0 + std::clamp(i, 0, c.sh - 1)] != 0; };
+    if (c.sample == Sample::Direct) return !inked(y + c.dy);
+    if (c.sample == Sample::Nearest) return !inked(int(std::floor(c.vA + double(y) * c.vB)));
+    const int iv = int(std::floor(c.vA + double(y) * c.vB - 0.5));
+    return !inked(iv) && !inked(iv + 1);
+}
+
+void Raster::FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* out) const {
+    const uint8_t* row0;
+    const uint8_t* row1;
+    uint32_t fv;
+    SourceRows(c, y, row0, row1, fv);
+    const int n = x1 - x0, last = c.sw - 1;
+    if (c.sample == Sample::Direct) {
+        for (int i = 0; i < n; ++i)
+            out[i] = row0[size_t(x0 + i + c.dx) * 4 + 3];
+        return;
+    }
+    // Stepped from the unclipped box's start, as FetchRow does, so that a damaged redraw samples alike.
+    const bool bilinear = c.sample == Sample::Bilinear;
+    const int64_t step = std::llround(c.uB * 65536.0);
+    int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0) +
+                int64_t(x0 - c.bx0) * step;
+    for (int i = 0; i < n; ++i, u += step) {
+        const int iu = int(u >> 16);
+        if (!bilinear) {
+            out[i] = row0[size_t(std::clamp(iu, 0, last)) * 4 + 3];
+            continue;
+        }
+        const size_t t0 = size_t(std::clamp(iu, 0, last)) * 4 + 3,
+                     t1 = size_t(std::clamp(iu + 1, 0, last)) * 4 + 3;
+        const uint32_t fu = uint32_t(u >> 8) & 0xFFu;
+        // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the
+        // alpha a whole fetch gives.
+        const uint32_t a0 = (row0[t0] * (256 - fv) + row1[t0] * fv) >> 8;
+        const uint32_t a1 = (row0[t1] * (256 - fv) + row1[t1] * fv) >> 8;
+        out[i] = uint8_t((a0 * (256 - fu) + a1 * fu) >> 8);
+    }
+}
+
+void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* out) {
+    const int n = x1 - x0;
+    if (m_SmoothAlpha.size() < size_t(m_Width) * 4 + 16) m_SmoothAlpha.resize(size_t(m_Width) * 4 + 16);
+    // One colour needs only the field's alpha; mixing needs its colours too.
+    const uint8_t* field = m_SmoothAlpha.data();
+    size_t stride = 1;
+    if (c.mixChannels) {
+        Command wide = c;
+        wide.x0 = x0;
+        wide.x1 = x1;
+        const uint8_t* row0;
+        const uint8_t* row1;
+        uint32_t fv;
+        SourceRows(c, y, row0, row1, fv);
+        FetchRow(wide, row0, row1, fv, m_SmoothAlpha.data());
+        m_Horizontal.command = nullptr; // it knew wide by its address, which the next call reuses
+        stride = 4;
+    } else {
+        FetchSmoothAlpha(c, y, x0, x1, m_SmoothAlpha.data());
+    }
+    const uint8_t* alpha = field + (stride - 1);
+    const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
+    const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
+    const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
+    constexpr int size = Effects::c_NoiseTableSize;
+    const uint8_t* noise =
+        grain ? Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size : nullptr;
+    const uint8_t* inner = grain && curve[255] == 255 ? m_Tables[size_t(c.innerTable)].data() : nullptr;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = alpha[size_t(i) * stride];
+        const uint32_t k = curve[a];
+        uint8_t* o = out + size_t(i) * 4;
+        if (k == 0) {
+            Store32(o, 0);
+            continue;
+        }
+        if (a == 255 && k == 255 && !c.mixChannels && (inner || !grain)) {
+            // Inside the shape, where only the grain varies.
+            if (inner) {
+                const size_t nz = noise[(x0 + i - c.grainX) & (size - 1)];
+                o[0] = inner[nz];
+                o[1] = inner[256 + nz];
+                o[2] = inner[512 + nz];
+                o[3] = c.colour[3];
+            } else {
+                std::memcpy(o, c.colour, 4);
+            }
+            continue;
+        }
+        uint32_t rgb[3] = {c.colour[0], c.colour[1], c.colour[2]};
+        if (c.mixChannels) {
+            // The shares go through the same soft threshold, so that where two colours meet the boundary
+            // is as crisp as the outline.
+            const uint8_t* f = field + size_t(i) * 4;
+            const uint32_t share[3] = {curve[f[0]], curve[f[1]], curve[f[2]]};
+            for (int ch = 0; ch < 3; ++ch)
+                rgb[ch] = std::min(255u, (share[0] * c.mix[0][ch] + share[1] * c.mix[1][ch] +
+                                          share[2] * c.mix[2][ch] + 127) /
+                                             255);
+        }
+        uint32_t light = shade ? shade[a] : 255;
+        if (grain) light = SpanBlend::Div255(light * grain[noise[(x0 + i - c.grainX) & (size - 1)]]);
+        for (int ch = 0; ch < 3; ++ch)
+            o[ch] = uint8_t(SpanBlend::Div255(rgb[ch] * light));
+        o[3] = uint8_t(SpanBlend::Div255(k * c.colour[3]));
+    }
+}
+
+void Raster::ExecuteSmoothRow(const Command& c, int y) {
+    if (SmoothRowBlank(c, y)) return;
+    const int n = c.x1 - c.x0;
+    const uint8_t* cov = nullptr;
+    if (NeedsCoverage(c)) {
+        if (!BuildCoverage(c, y, m_CoverageBuffer.data())) return;
+        cov = m_CoverageBuffer.data();
+    }
+    uint8_t* buffer = m_RowBuffer.data();
+    const uint8_t* row = buffer;
+    if (c.resample >= 0) {
+        // The finished row is kept while the field and the look stay the same: a still drawing costs a blend.
+        Resampled& e = *m_Resampled.slots[size_t(c.resample)];
+        const int r = y - e.full.by0;
+        uint8_t* px = e.pixels.get() + size_t(r) * size_t(e.full.bw) * 4;
+        if (!e.rowReady[size_t(r)]) {
+            BuildSmoothRow(c, y, e.full.bx0, e.full.bx0 + e.full.bw, px);
+            e.rowReady[size_t(r)] = 1;
+        }
+        row = px + size_t(c.x0 - e.full.bx0) * 4;
+    } else {
+        BuildSmoothRow(c, y, c.x0, c.x1, buffer);
+    }
+    if (cov) {
+        if (row != buffer) std::memcpy(buffer, row, size_t(n) * 4);
+        SpanBlend::MultiplyAlpha(buffer, n, cov);
+        row = buffer;
+    }
+    SpanBlend::Over(m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4, row, n);
 }
 
 bool Raster::WritePng(const std::string& path) {

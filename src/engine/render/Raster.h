@@ -34,6 +34,7 @@
 #include "engine/render/DrawState.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SmoothMask.h"
 
 #include <array>
 #include <cstdint>
@@ -102,6 +103,12 @@ class Raster {
     // A drawing layer: its painted pixels (alpha > 0) in their own colours or all in state.color.
     void DrawLayer(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
                    LayerColours colours);
+    // A painted texture's smooth field (SmoothField) as a shape: the field sampled like an image and cut
+    // with a soft threshold at one half about a pixel wide, filled with state.color or the mixed channels,
+    // shaded by the style's rim and grain. inkedRows (one flag per field row, may be null) lets rows with
+    // nothing to show be skipped; it must agree with the field.
+    void DrawSmoothMask(const PixelView& field, const uint8_t* inkedRows, const RectF& src, const RectF& dst,
+                        const DrawState& state, const SmoothMaskStyle& style);
     // A stencil mask: writes value into the stencil plane wherever the sprite has alpha > 0 inside dst
     // (and the clip, and the stencil test of state.effects, for nested masks). Draws no colour.
     void DrawMask(const PixelView& tex, const RectF& src, const RectF& dst, const DrawState& state,
@@ -182,6 +189,15 @@ class Raster {
         std::shared_ptr<const Font::Glyph> glyph;
         int gx = 0, gy = 0;
         int turn = -1; // a turned image, glyph or mask: index into m_Turned
+        // A smooth mask: indices into m_Tables of the coverage, the shading per field alpha and per grain
+        // noise; the channel mix; where the grain starts.
+        bool smooth = false;
+        bool mixChannels = false;
+        int smoothTable = -1, shadeTable = -1, grainTable = -1, innerTable = -1;
+        uint64_t smoothKey = 0; // the look: colour, mix, grain and tables (what a kept finished row needs)
+        uint8_t mix[3][3] = {};
+        int grainX = 0, grainY = 0;
+        const uint8_t* inkedRows = nullptr; // follows from the field's texels: not part of the hash
     };
 
     struct ImageJob {
@@ -196,13 +212,16 @@ class Raster {
         bool mask = false;
         uint8_t maskValue = 1;
         const FillParams* radial = nullptr;
+        const SmoothMaskStyle* smooth = nullptr;
+        const uint8_t* inkedRows = nullptr;
     };
 
     // A scaled draw's source resampled at its whole on-screen box; rows are filled when first needed.
     struct Resampled {
-        Command full;                      // the draw with its unclipped box (the key, what FetchRow reads)
-        std::unique_ptr<uint8_t[]> pixels; // bw x bh used of a framebuffer's size, untinted
-        std::vector<uint8_t> rowReady;     // per row of the box
+        Command full; // the draw with its unclipped box (the key, what FetchRow reads)
+        std::unique_ptr<uint8_t[]>
+            pixels;                    // bw x bh used of a framebuffer's size, untinted (smooth: finished)
+        std::vector<uint8_t> rowReady; // per row of the box
         long long lastUse = 0;
         bool inUse = false;
     };
@@ -270,6 +289,14 @@ class Raster {
     void ExecuteGlyphRow(const Command& c, int y);
     void ExecuteSolidRow(const Command& c, int y);
     void ExecuteMaskRow(const Command& c, int y);
+    int AddTable(const std::array<uint8_t, 256>& table);
+    void SetUpSmooth(const SmoothMaskStyle& style, const RectF& element, Command& c);
+    void ExecuteSmoothRow(const Command& c, int y);
+    bool SmoothRowBlank(const Command& c, int y) const;
+    // The field's alpha along pixels [x0, x1) of row y of c, sampled as FetchRow samples.
+    void FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* out) const;
+    // The finished pixels [x0, x1) of row y of a smooth mask, straight RGBA, before any stencil.
+    void BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* out);
     const PixelView& DotTexture();
 
     int m_Width = 0;
@@ -307,6 +334,7 @@ class Raster {
         bool uniform = false;
     } m_Cache;
     std::vector<uint8_t> m_CoverageBuffer; // coverage row
+    std::vector<uint8_t> m_SmoothAlpha;    // a smooth mask's field along a row (alpha, or RGBA to mix)
     std::vector<uint8_t> m_DotPixels;
     PixelView m_Dot;
     Stats m_Stats;

@@ -45,6 +45,16 @@ std::string& UncoverProperty() {
     return s_Name;
 }
 
+struct KeptField {
+    std::weak_ptr<Texture> source;
+    std::unique_ptr<SmoothField> field;
+};
+
+std::vector<KeptField>& KeptFields() {
+    static std::vector<KeptField> s_Fields;
+    return s_Fields;
+}
+
 RectF ToRectF(const Rect& r) {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
@@ -441,6 +451,24 @@ PixelView UiRenderer::View(const std::shared_ptr<Texture>& texture) {
             texture->AllOpaque(), texture->Id(),     texture->Revision()};
 }
 
+const SmoothField* UiRenderer::SmoothFieldOf(const std::shared_ptr<Texture>& texture, int radius) {
+    const auto same = [&](const KeptField& k) {
+        return !k.source.owner_before(texture) && !texture.owner_before(k.source);
+    };
+    std::vector<KeptField>& fields = KeptFields();
+    auto it = std::find_if(fields.begin(), fields.end(), same);
+    if (it == fields.end()) {
+        std::erase_if(fields, [](const KeptField& k) { return k.source.expired(); });
+        fields.push_back({texture, std::make_unique<SmoothField>()});
+        it = fields.end() - 1;
+    }
+    // The field's own writes are this renderer's, not a change it has yet to draw.
+    const uint64_t before = VisualChanges::Count();
+    const bool ready = it->field->Update(*texture, radius) != nullptr;
+    if (m_SeenChanges == before) m_SeenChanges = VisualChanges::Count();
+    return ready ? it->field.get() : nullptr;
+}
+
 bool UiRenderer::OnScreen(const RectF& r) const {
     return !r.Empty() && r.x1 > 0.0f && r.y1 > 0.0f && r.x0 < float(m_Raster.Width()) &&
            r.y0 < float(m_Raster.Height());
@@ -490,6 +518,25 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
         }
         if (!turned) SetMapping(s.src, shown);
         m_Raster.DrawLayer(view, s.src, shown, st, LayerColours::Tint);
+        return;
+    }
+    if (kind == EffectKind::SmoothMask) {
+        if (plain) return;
+        if (!effect->colourProperty.empty() && m->HasVector(effect->colourProperty)) {
+            const Vec4 p = m->GetVector(effect->colourProperty);
+            st.color = {p.x, p.y, p.z, p.w * st.color.a};
+        }
+        if (turned) { // the field is cut along screen rows: a turned layer shows its texels as they are
+            m_Raster.DrawLayer(view, s.src, shown, st,
+                               effect->smooth.mixChannels ? LayerColours::Own : LayerColours::Tint);
+            return;
+        }
+        const SmoothField* kept = SmoothFieldOf(s.texture, effect->smooth.radius);
+        const PixelView field = kept ? View(kept->Field()) : PixelView{};
+        if (field.Empty()) return;
+        // The field is what the damage tracking watches: its writes already reach as far as the blur.
+        SetMapping(s.src, shown);
+        m_Raster.DrawSmoothMask(field, kept->InkedRows(), s.src, shown, st, effect->smooth);
         return;
     }
     if (kind == EffectKind::Tiled || type == ImageType::Tiled) {

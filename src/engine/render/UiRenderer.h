@@ -30,6 +30,11 @@
 //   - EffectKind::OneColour: the texture's painted pixels (alpha > 0) in one colour: the vector named by
 //     the definition's colourProperty when the material has it (its alpha times the element's), else the
 //     element's colour.
+//   - EffectKind::SmoothMask: the texture's painted pixels as a smooth shape (see SmoothMask.h): round,
+//     anti-aliased edges at any scale, filled with the colour (as OneColour picks it) or with the texels'
+//     own colours through the definition's channel mix, shaded by its rim and grain. The blurred field is
+//     kept per texture and brought up to date only around what was written. A turned one draws as a layer
+//     (OneColour, or its own colours when it mixes).
 //   - EffectKind::Own, and any effect not registered: the texture's own colours times the colour.
 // Masks write their graphic's shape into the stencil (the sprite's alpha, sliced and cut fills included; a
 // plain rectangle without a sprite) after the graphic is drawn, and take it out again after their children.
@@ -66,11 +71,12 @@ class Text;
 class Texture;
 
 // What the renderer does for a material effect (see the list above).
-enum class EffectKind { Own, Tiled, OneColour };
+enum class EffectKind { Own, Tiled, OneColour, SmoothMask };
 
 struct EffectDefinition {
     EffectKind kind = EffectKind::Own;
-    std::string colourProperty; // OneColour: the material vector that holds the colour, when present
+    std::string colourProperty;  // OneColour, SmoothMask: the material vector that holds the colour
+    SmoothMaskStyle smooth = {}; // SmoothMask
 };
 
 class UiRenderer {
@@ -186,6 +192,10 @@ class UiRenderer {
     // The stencil test and clip of an element under ctx's masks; false when it can show nowhere.
     static bool SetUpStencil(const Material* m, const Context& ctx, DrawState& st);
     PixelView View(const std::shared_ptr<Texture>& texture);
+    // The smooth field of a texture, up to date; created on first use, dropped once its texture is gone.
+    // Shared by the renderers of the process, so that a second one (the damage check) finds it written.
+    // Null when the texture has nothing to blur.
+    const SmoothField* SmoothFieldOf(const std::shared_ptr<Texture>& texture, int radius);
     bool OnScreen(const RectF& r) const;
     // Places an element's rectangle under ctx's turn: a mere shift moves it, a rotation is handed to the
     // raster in turn. False when it cannot reach the screen (glyphs may reach past it by reach pixels).

@@ -71,6 +71,12 @@ TEST_F(DamagedRedraw, RandomChangesDrawWhatAFullRedrawDraws) {
     drawing->SetMaterial(layer);
     drawing->material()->SetTexture("_MainTex", paint);
     objects.push_back(drawing->gameObject());
+    // The same paint as smooth ink, magnified more: a written texel reaches as far as the blur.
+    Image* smooth = ImageBox("smooth", 30, 4, 60, 56, c_White, root);
+    smooth->SetMaterial(std::make_shared<Material>(c_SmoothInkEffect));
+    smooth->material()->SetTexture("_MainTex", paint);
+    smooth->material()->SetVector(c_InkColourProperty, {0.3f, 0.2f, 0.7f, 1});
+    objects.push_back(smooth->gameObject());
     GameObject* view = Box("view", 50, 10, 40, 30, root); // a scroll view: content moved under a mask
     view->AddComponent<Image>()->SetColor({0.2f, 0.2f, 0.3f, 1});
     view->AddComponent<Mask>();
@@ -165,6 +171,36 @@ TEST_F(DamagedRedraw, AFrameWithoutChangesDrawsNothingAndAStrokeRedrawsOnlyAroun
     EXPECT_LE(r.x0, 20);
     EXPECT_GE(r.x1, 22);
     EXPECT_LE(r.Area(), 10 * 10); // the texel's two pixels and the filter's reach, not the layer
+}
+
+TEST_F(DamagedRedraw, SmoothInkRedrawsAroundAStrokeAsFarAsItsBlurAndThenRestsAgain) {
+    auto paint = std::make_shared<Texture>(32, 32);
+    Image* drawing = ImageBox("drawing", 0, 0, 64, 64, c_White); // magnified x2
+    drawing->SetMaterial(std::make_shared<Material>(c_SmoothInkEffect));
+    drawing->material()->SetTexture("_MainTex", paint);
+    ExpectSameFrame("building");
+    ExpectSameFrame("nothing");
+    EXPECT_TRUE(m_Renderer.DamageRects().empty());
+
+    for (int y = 10; y < 14; ++y)
+        for (int x = 10; x < 14; ++x)
+            paint->MutablePixels()[size_t(x + y * 32)] = {0, 0, 255, 255};
+    paint->MarkChanged({10, 10, 14, 14});
+    paint->Apply();
+    ExpectSameFrame("a stamp");
+    ASSERT_EQ(m_Renderer.DamageRects().size(), 1u);
+    const IntRect r = m_Renderer.DamageRects()[0];
+    const int reach = c_SmoothInkRadius * 2; // texels of blur, in pixels
+    EXPECT_LE(r.x0, 20 - reach);
+    EXPECT_GE(r.x1, 28 + reach);
+    EXPECT_LE(r.Area(), 24 * 24); // the stamp, the blur and the filter's reach, not the layer
+    EXPECT_NE(At(24, 24), (Rgba{0, 0, 0, 255}));
+
+    // The field the renderer wrote for the stamp is not a change still to draw.
+    const long long renders = m_Renderer.Renders();
+    ExpectSameFrame("nothing after the stamp");
+    EXPECT_EQ(m_Renderer.Renders(), renders);
+    EXPECT_TRUE(m_Renderer.DamageRects().empty());
 }
 
 TEST_F(DamagedRedraw, AFrontEndIsHandedTheFrameAndOnlyWhatChangedInIt) {

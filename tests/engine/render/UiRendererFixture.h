@@ -33,6 +33,9 @@ class UiRenderFixture : public ::testing::Test {
     static constexpr const char* c_TiledEffect = "tiles";
     static constexpr const char* c_InkEffect = "ink";
     static constexpr const char* c_InkColourProperty = "_Ink";
+    // Ink as a smooth shape, blurred two texels far, with a rim and grain.
+    static constexpr const char* c_SmoothInkEffect = "smooth ink";
+    static constexpr int c_SmoothInkRadius = 2;
 
     void SetUp() override { BootWorld(c_Size, c_Size); }
     void TearDown() override {
@@ -57,6 +60,11 @@ class UiRenderFixture : public ::testing::Test {
         UiRenderer::ClearEffects();
         UiRenderer::RegisterEffect(c_TiledEffect, {EffectKind::Tiled, {}});
         UiRenderer::RegisterEffect(c_InkEffect, {EffectKind::OneColour, c_InkColourProperty});
+        SmoothMaskStyle smooth;
+        smooth.radius = c_SmoothInkRadius;
+        smooth.rim = 0.3f;
+        smooth.grain = 0.2f;
+        UiRenderer::RegisterEffect(c_SmoothInkEffect, {EffectKind::SmoothMask, c_InkColourProperty, smooth});
     }
 
     // An object whose rectangle is (x, y, w, h) from its parent's bottom-left corner (the screen's at top

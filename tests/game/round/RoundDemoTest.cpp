@@ -24,6 +24,9 @@ struct Expected {
 constexpr int c_Tolerance = 40;
 constexpr int c_Ink[3] = {59, 46, 92}, c_Cover[3] = {165, 229, 215}, c_Gold[3] = {255, 235, 154},
               c_Unlit[3] = {196, 188, 224};
+// The player's paint, and the reveal's right and wrong: the game's colours, not the grade colours the
+// layers hold in their pixels.
+constexpr int c_Paint[3] = {84, 54, 158}, c_Right[3] = {56, 143, 250}, c_Wrong[3] = {250, 115, 102};
 
 struct Shot {
     const char* file;
@@ -39,14 +42,14 @@ const Shot c_Shots[] = {
      {{"the cover over the picture", 540, 939, c_Cover[0], c_Cover[1], c_Cover[2]},
       {"the hint's panel", 540, 329, 255, 255, 255}}},
     {"round-4-drawing.png",
-     {{"the paint", 540, 939, c_Ink[0], c_Ink[1], c_Ink[2]},
+     {{"the paint", 540, 939, c_Paint[0], c_Paint[1], c_Paint[2]},
       {"the finish button", 904, 299, 86, 161, 255},
       {"a lit star of the meter", 470, 1769, c_Gold[0], c_Gold[1], c_Gold[2]},
       {"the unlit third star of the meter", 764, 1769, c_Unlit[0], c_Unlit[1], c_Unlit[2]}}},
     {"round-5-reveal.png",
-     {{"paint revealed inside the shape", 540, 1219, 0, 0, 255},
-      {"paint revealed outside the shape", 540, 1451, 255, 0, 0},
-      {"paint not revealed yet", 540, 719, c_Ink[0], c_Ink[1], c_Ink[2]}}},
+     {{"paint revealed inside the shape", 540, 1219, c_Right[0], c_Right[1], c_Right[2]},
+      {"paint revealed outside the shape", 540, 1451, c_Wrong[0], c_Wrong[1], c_Wrong[2]},
+      {"paint not revealed yet", 540, 719, c_Paint[0], c_Paint[1], c_Paint[2]}}},
     {"round-6-result.png",
      {{"the first result star, not lit yet", 369, 1519, c_Unlit[0], c_Unlit[1], c_Unlit[2]},
       {"the puzzle's piece, still covered", 540, 919, c_Cover[0], c_Cover[1], c_Cover[2]},
