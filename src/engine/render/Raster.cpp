@@ -1238,20 +1238,46 @@ void Raster::FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* 
     const int64_t step = std::llround(c.uB * 65536.0);
     int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0) +
                 int64_t(x0 - c.bx0) * step;
-    for (int i = 0; i < n; ++i, u += step) {
-        const int iu = int(u >> 16);
-        if (!bilinear) {
-            out[i] = row0[size_t(std::clamp(iu, 0, last)) * 4 + 3];
-            continue;
+    if (!bilinear) {
+        for (int i = 0; i < n; ++i, u += step)
+            out[i] = row0[size_t(std::clamp(int(u >> 16), 0, last)) * 4 + 3];
+        return;
+    }
+    // Where each pixel samples is the same on every row of the draw: worked out once per draw and range.
+    SmoothColumns& k = m_SmoothColumns;
+    if (k.command != &c || k.flush != m_Flushes || k.x0 != x0 || k.x1 != x1) {
+        k.command = &c;
+        k.flush = m_Flushes;
+        k.x0 = x0;
+        k.x1 = x1;
+        k.left.resize(size_t(n));
+        k.right.resize(size_t(n));
+        k.weight.resize(size_t(n));
+        k.first = last;
+        int end = 0;
+        for (int i = 0; i < n; ++i, u += step) {
+            const int iu = int(u >> 16);
+            const int t0 = std::clamp(iu, 0, last), t1 = std::clamp(iu + 1, 0, last);
+            k.left[size_t(i)] = t0;
+            k.right[size_t(i)] = t1;
+            k.weight[size_t(i)] = uint16_t((u >> 8) & 0xFF);
+            k.first = std::min(k.first, t0);
+            end = std::max(end, t1 + 1);
         }
-        const size_t t0 = size_t(std::clamp(iu, 0, last)) * 4 + 3,
-                     t1 = size_t(std::clamp(iu + 1, 0, last)) * 4 + 3;
-        const uint32_t fu = uint32_t(u >> 8) & 0xFFu;
-        // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the
-        // alpha a whole fetch gives.
-        const uint32_t a0 = (row0[t0] * (256 - fv) + row1[t0] * fv) >> 8;
-        const uint32_t a1 = (row0[t1] * (256 - fv) + row1[t1] * fv) >> 8;
-        out[i] = uint8_t((a0 * (256 - fu) + a1 * fu) >> 8);
+        k.count = std::max(0, end - k.first);
+        k.column.resize(size_t(k.count));
+    }
+    // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the alpha a
+    // whole fetch gives.
+    uint16_t* col = k.column.data();
+    for (int t = 0; t < k.count; ++t) {
+        const size_t at = size_t(k.first + t) * 4 + 3;
+        col[t] = uint16_t((row0[at] * (256 - fv) + row1[at] * fv) >> 8);
+    }
+    for (int i = 0; i < n; ++i) {
+        const uint32_t fu = k.weight[size_t(i)];
+        out[i] = uint8_t(
+            (col[k.left[size_t(i)] - k.first] * (256 - fu) + col[k.right[size_t(i)] - k.first] * fu) >> 8);
     }
 }
 
@@ -1282,7 +1308,21 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
     constexpr int size = Effects::c_NoiseTableSize;
     const uint8_t* noise =
         grain ? Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size : nullptr;
-    const uint8_t* inner = grain && curve[255] == 255 ? m_Tables[size_t(c.innerTable)].data() : nullptr;
+    const uint8_t* innerTables = grain && curve[255] == 255 ? m_Tables[size_t(c.innerTable)].data() : nullptr;
+    const uint32_t* inner = nullptr;
+    if (innerTables) {
+        // The inside's colour per noise value as whole pixels, made once per draw.
+        if (m_SmoothInner.command != &c || m_SmoothInner.flush != m_Flushes) {
+            m_SmoothInner.command = &c;
+            m_SmoothInner.flush = m_Flushes;
+            for (int v = 0; v < 256; ++v) {
+                const uint8_t px[4] = {innerTables[v], innerTables[256 + v], innerTables[512 + v],
+                                       c.colour[3]};
+                m_SmoothInner.rgba[size_t(v)] = Load32(px);
+            }
+        }
+        inner = m_SmoothInner.rgba.data();
+    }
     for (int i = 0; i < n; ++i) {
         const uint32_t a = alpha[size_t(i) * stride];
         const uint32_t k = curve[a];
@@ -1294,11 +1334,7 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
         if (a == 255 && k == 255 && !c.mixChannels && (inner || !grain)) {
             // Inside the shape, where only the grain varies.
             if (inner) {
-                const size_t nz = noise[(x0 + i - c.grainX) & (size - 1)];
-                o[0] = inner[nz];
-                o[1] = inner[256 + nz];
-                o[2] = inner[512 + nz];
-                o[3] = c.colour[3];
+                Store32(o, inner[noise[(x0 + i - c.grainX) & (size - 1)]]);
             } else {
                 std::memcpy(o, c.colour, 4);
             }

@@ -335,6 +335,20 @@ class Raster {
     } m_Cache;
     std::vector<uint8_t> m_CoverageBuffer; // coverage row
     std::vector<uint8_t> m_SmoothAlpha;    // a smooth mask's field along a row (alpha, or RGBA to mix)
+    // Per pixel of a smooth mask's range: its texel columns and weight, and the columns' vertical blend.
+    struct SmoothColumns {
+        const Command* command = nullptr;
+        long long flush = -1;
+        int x0 = 0, x1 = 0, first = 0, count = 0;
+        std::vector<int32_t> left, right;
+        std::vector<uint16_t> weight, column;
+    };
+    mutable SmoothColumns m_SmoothColumns;
+    struct {
+        const Command* command = nullptr;
+        long long flush = -1;
+        std::array<uint32_t, 256> rgba{};
+    } m_SmoothInner; // the inside's pixel per grain value
     std::vector<uint8_t> m_DotPixels;
     PixelView m_Dot;
     Stats m_Stats;
