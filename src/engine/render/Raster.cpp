@@ -1251,21 +1251,22 @@ void Raster::FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* 
         k.x0 = x0;
         k.x1 = x1;
         k.left.resize(size_t(n));
-        k.right.resize(size_t(n));
         k.weight.resize(size_t(n));
         k.first = last;
         int end = 0;
         for (int i = 0; i < n; ++i, u += step) {
             const int iu = int(u >> 16);
             const int t0 = std::clamp(iu, 0, last), t1 = std::clamp(iu + 1, 0, last);
+            // A clamped pair is one texel: weight 0 reads only the left one.
             k.left[size_t(i)] = t0;
-            k.right[size_t(i)] = t1;
-            k.weight[size_t(i)] = uint16_t((u >> 8) & 0xFF);
+            k.weight[size_t(i)] = t1 == t0 ? 0 : uint16_t((u >> 8) & 0xFF);
             k.first = std::min(k.first, t0);
             end = std::max(end, t1 + 1);
         }
+        for (int32_t& t : k.left)
+            t -= k.first;
         k.count = std::max(0, end - k.first);
-        k.column.resize(size_t(k.count));
+        k.column.resize(size_t(k.count) + 1);
     }
     // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the alpha a
     // whole fetch gives.
@@ -1274,10 +1275,13 @@ void Raster::FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* 
         const size_t at = size_t(k.first + t) * 4 + 3;
         col[t] = uint16_t((row0[at] * (256 - fv) + row1[at] * fv) >> 8);
     }
+    col[k.count] = k.count > 0 ? col[k.count - 1] : 0;
+    const int32_t* left = k.left.data();
+    const uint16_t* weight = k.weight.data();
     for (int i = 0; i < n; ++i) {
-        const uint32_t fu = k.weight[size_t(i)];
-        out[i] = uint8_t(
-            (col[k.left[size_t(i)] - k.first] * (256 - fu) + col[k.right[size_t(i)] - k.first] * fu) >> 8);
+        const uint32_t fu = weight[i];
+        const uint16_t* pair = col + left[i];
+        out[i] = uint8_t((pair[0] * (256 - fu) + pair[1] * fu) >> 8);
     }
 }
 
@@ -1323,7 +1327,32 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
         }
         inner = m_SmoothInner.rgba.data();
     }
+    const bool plainInside = curve[255] == 255 && !c.mixChannels && (inner || !grain);
+    uint32_t colour32;
+    std::memcpy(&colour32, c.colour, 4);
     for (int i = 0; i < n; ++i) {
+        if (stride == 1 && (i & 7) == 0 && i + 8 <= n) {
+            // Eight pixels at once where they are all outside, or all inside, the shape.
+            uint64_t eight;
+            std::memcpy(&eight, alpha + i, 8);
+            if (eight == 0 && curve[0] == 0) {
+                std::memset(out + size_t(i) * 4, 0, 32);
+                i += 7;
+                continue;
+            }
+            if (eight == ~uint64_t(0) && plainInside) {
+                uint8_t* o = out + size_t(i) * 4;
+                if (inner) {
+                    for (int j = 0; j < 8; ++j)
+                        Store32(o + j * 4, inner[noise[(x0 + i + j - c.grainX) & (size - 1)]]);
+                } else {
+                    for (int j = 0; j < 8; ++j)
+                        Store32(o + j * 4, colour32);
+                }
+                i += 7;
+                continue;
+            }
+        }
         const uint32_t a = alpha[size_t(i) * stride];
         const uint32_t k = curve[a];
         uint8_t* o = out + size_t(i) * 4;
@@ -1331,12 +1360,12 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
             Store32(o, 0);
             continue;
         }
-        if (a == 255 && k == 255 && !c.mixChannels && (inner || !grain)) {
+        if (a == 255 && plainInside) {
             // Inside the shape, where only the grain varies.
             if (inner) {
                 Store32(o, inner[noise[(x0 + i - c.grainX) & (size - 1)]]);
             } else {
-                std::memcpy(o, c.colour, 4);
+                Store32(o, colour32);
             }
             continue;
         }

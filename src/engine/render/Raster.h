@@ -340,7 +340,7 @@ class Raster {
         const Command* command = nullptr;
         long long flush = -1;
         int x0 = 0, x1 = 0, first = 0, count = 0;
-        std::vector<int32_t> left, right;
+        std::vector<int32_t> left; // from the first column
         std::vector<uint16_t> weight, column;
     };
     mutable SmoothColumns m_SmoothColumns;

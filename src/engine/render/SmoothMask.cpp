@@ -52,59 +52,64 @@ void SmoothField::Rebuild(const Texture& source, int x0, int y0, int x1, int y1)
     const int span = x1 - x0, ring = 2 * r + 1;
     const Color32* src = source.Pixels().data();
     Color32* out = m_Field->MutablePixels();
-    // One row of horizontal sums per source row in reach, as a ring; the extra entry per row says whether
-    // any texel of it was painted, so that the empty parts of a drawing cost next to nothing.
-    const size_t rowWords = size_t(span) * 4 + 1;
+    // One row of horizontal sums per source row in reach, as a ring, with a flag per row that says whether
+    // any texel of it was painted, so that the empty parts of a drawing cost next to nothing. A row's sums
+    // fit 16 bits ((radius + 1)^2 x 255 at most), which halves the work of the widest loop.
+    const size_t rowHalves = size_t(span) * 4;
     const size_t expanded = (size_t(span) + size_t(2 * r)) * 4;
-    if (m_Rows.size() < rowWords * size_t(ring) + expanded + size_t(span) * 4)
-        m_Rows.resize(rowWords * size_t(ring) + expanded + size_t(span) * 4);
-    uint32_t* const wide = m_Rows.data() + rowWords * size_t(ring); // one source row, painted or not
-    uint32_t* const sum = wide + expanded;                          // the vertical sums of one row
-    // The loops below run over whole rows of words with a fixed weight each, which compilers vectorise.
-    const auto horizontal = [&](int sy, uint32_t* sums) {
-        std::memset(sums, 0, rowWords * sizeof(uint32_t));
+    if (m_Ring.size() < rowHalves * size_t(ring) + expanded)
+        m_Ring.resize(rowHalves * size_t(ring) + expanded);
+    if (m_RingInked.size() < size_t(ring)) m_RingInked.resize(size_t(ring));
+    if (m_Rows.size() < rowHalves) m_Rows.resize(rowHalves);
+    uint16_t* const wide = m_Ring.data() + rowHalves * size_t(ring); // one source row, painted or not
+    uint32_t* const sum = m_Rows.data();                             // the vertical sums of one row
+    const auto index = [&](int sy) { return size_t(((sy % ring) + ring) % ring); };
+    // The loops below run over whole rows with a fixed weight each, which compilers vectorise.
+    const auto horizontal = [&](int sy) {
+        uint16_t* sums = m_Ring.data() + index(sy) * rowHalves;
+        std::memset(sums, 0, rowHalves * sizeof(uint16_t));
+        m_RingInked[index(sy)] = 0;
         if (sy < 0 || sy >= h) return;
         const Color32* row = src + size_t(sy) * size_t(w);
         bool any = false;
         for (int j = 0; j < span + 2 * r; ++j) {
             const int sx = x0 - r + j;
-            uint32_t* e = wide + size_t(j) * 4;
+            uint16_t* e = wide + size_t(j) * 4;
             const Color32 p = sx >= 0 && sx < w ? row[sx] : Color32{};
-            const bool painted = p.a != 0;
+            const uint16_t painted = p.a != 0 ? 0xFFFF : 0;
             any = any || painted;
-            e[0] = painted;
-            e[1] = painted ? p.r : 0;
-            e[2] = painted ? p.g : 0;
-            e[3] = painted ? p.b : 0;
+            e[0] = painted & 1;
+            e[1] = painted & p.r;
+            e[2] = painted & p.g;
+            e[3] = painted & p.b;
         }
         if (!any) return;
         for (int k = 0; k <= 2 * r; ++k) {
-            const uint32_t weight = uint32_t(r + 1 - std::abs(k - r));
-            const uint32_t* e = wide + size_t(k) * 4;
-            for (size_t j = 0; j < size_t(span) * 4; ++j)
-                sums[j] += weight * e[j];
+            const uint16_t weight = uint16_t(r + 1 - std::abs(k - r));
+            const uint16_t* e = wide + size_t(k) * 4;
+            for (size_t j = 0; j < rowHalves; ++j)
+                sums[j] = uint16_t(sums[j] + weight * e[j]);
         }
-        sums[rowWords - 1] = 1;
+        m_RingInked[index(sy)] = 1;
     };
-    const auto slot = [&](int sy) { return m_Rows.data() + size_t(((sy % ring) + ring) % ring) * rowWords; };
     for (int sy = y0 - r; sy < y0 + r; ++sy)
-        horizontal(sy, slot(sy));
+        horizontal(sy);
     const uint32_t total = uint32_t((r + 1) * (r + 1) * (r + 1) * (r + 1));
     for (int y = y0; y < y1; ++y) {
-        horizontal(y + r, slot(y + r));
+        horizontal(y + r);
         Color32* dst = out + size_t(y) * size_t(w) + size_t(x0);
         bool any = false;
         for (int k = -r; k <= r && !any; ++k)
-            any = slot(y + k)[rowWords - 1] != 0;
+            any = m_RingInked[index(y + k)] != 0;
         if (!any) {
             std::memset(static_cast<void*>(dst), 0, size_t(span) * sizeof(Color32));
             continue;
         }
-        std::memset(sum, 0, size_t(span) * 4 * sizeof(uint32_t));
+        std::memset(sum, 0, rowHalves * sizeof(uint32_t));
         for (int k = -r; k <= r; ++k) {
             const uint32_t weight = uint32_t(r + 1 - std::abs(k));
-            const uint32_t* s = slot(y + k);
-            for (size_t j = 0; j < size_t(span) * 4; ++j)
+            const uint16_t* s = m_Ring.data() + index(y + k) * rowHalves;
+            for (size_t j = 0; j < rowHalves; ++j)
                 sum[j] += weight * s[j];
         }
         for (int i = 0; i < span; ++i) {

@@ -49,7 +49,10 @@ class SmoothField {
     uint64_t m_SourceId = 0;
     uint64_t m_SourceRevision = 0;
     int m_Radius = -1;
-    std::vector<uint32_t> m_Rows; // horizontal sums (weight, weighted r, g, b) of the rows being worked on
+    // Sums (weight, weighted r, g, b) of the rows being worked on: horizontal ones in a ring, vertical ones.
+    std::vector<uint16_t> m_Ring;
+    std::vector<uint8_t> m_RingInked;
+    std::vector<uint32_t> m_Rows;
     std::vector<uint8_t> m_InkedRows;
 };
 
