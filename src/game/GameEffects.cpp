@@ -4,11 +4,11 @@
 
 namespace {
 
-// How ink sits on the picture: corners rounded over five texels (about ten pixels on a phone), a darker rim
+// How ink sits on the picture: corners rounded over three texels (about six pixels on a phone), a darker rim
 // where a marker's ink pools, and a faint blotchiness so that a large area does not look printed.
 engine::SmoothMaskStyle InkStyle() {
     engine::SmoothMaskStyle style;
-    style.radius = 5;
+    style.radius = 3;
     style.rim = 0.22f;
     style.grain = 0.07f;
     return style;

@@ -1180,16 +1180,6 @@ void Raster::SetUpSmooth(const SmoothMaskStyle& style, const RectF& element, Com
         c.grainTable = AddTable(grain);
         c.grainX = int(std::floor(element.x0));
         c.grainY = int(std::floor(element.y0));
-        // The colour inside the shape per noise value, red, green and blue one after the other, worked out as
-        // the general path does.
-        const uint32_t whole = style.rim > 0.0f ? shade[255] : 255;
-        for (int ch = 0; ch < 3; ++ch) {
-            std::array<uint8_t, 256> t;
-            for (int n = 0; n < 256; ++n)
-                t[size_t(n)] = SpanBlend::Div255(c.colour[ch] * SpanBlend::Div255(whole * grain[size_t(n)]));
-            const int index = AddTable(t);
-            if (ch == 0) c.innerTable = index;
-        }
     }
     c.mixChannels = style.mixChannels;
     if (c.mixChannels) {
@@ -1312,80 +1302,88 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
     constexpr int size = Effects::c_NoiseTableSize;
     const uint8_t* noise =
         grain ? Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size : nullptr;
-    const uint8_t* innerTables = grain && curve[255] == 255 ? m_Tables[size_t(c.innerTable)].data() : nullptr;
-    const uint32_t* inner = nullptr;
-    if (innerTables) {
-        // The inside's colour per noise value as whole pixels, made once per draw.
-        if (m_SmoothInner.command != &c || m_SmoothInner.flush != m_Flushes) {
-            m_SmoothInner.command = &c;
-            m_SmoothInner.flush = m_Flushes;
-            for (int v = 0; v < 256; ++v) {
-                const uint8_t px[4] = {innerTables[v], innerTables[256 + v], innerTables[512 + v],
-                                       c.colour[3]};
-                m_SmoothInner.rgba[size_t(v)] = Load32(px);
-            }
-        }
-        inner = m_SmoothInner.rgba.data();
-    }
-    const bool plainInside = curve[255] == 255 && !c.mixChannels && (inner || !grain);
-    uint32_t colour32;
-    std::memcpy(&colour32, c.colour, 4);
-    for (int i = 0; i < n; ++i) {
-        if (stride == 1 && (i & 7) == 0 && i + 8 <= n) {
-            // Eight pixels at once where they are all outside, or all inside, the shape.
-            uint64_t eight;
-            std::memcpy(&eight, alpha + i, 8);
-            if (eight == 0 && curve[0] == 0) {
-                std::memset(out + size_t(i) * 4, 0, 32);
-                i += 7;
-                continue;
-            }
-            if (eight == ~uint64_t(0) && plainInside) {
-                uint8_t* o = out + size_t(i) * 4;
-                if (inner) {
-                    for (int j = 0; j < 8; ++j)
-                        Store32(o + j * 4, inner[noise[(x0 + i + j - c.grainX) & (size - 1)]]);
-                } else {
-                    for (int j = 0; j < 8; ++j)
-                        Store32(o + j * 4, colour32);
+    if (!c.mixChannels) {
+        // One colour: every pixel is a lookup of its field alpha and its grain.
+        const SmoothLook& look = LookFor(c);
+        for (int i = 0; i < n; ++i) {
+            if ((i & 7) == 0 && i + 8 <= n) {
+                uint64_t eight; // eight pixels outside the shape at once
+                std::memcpy(&eight, alpha + i, 8);
+                if (eight == 0 && look.alpha[0] == 0) {
+                    std::memset(out + size_t(i) * 4, 0, 32);
+                    i += 7;
+                    continue;
                 }
-                i += 7;
-                continue;
             }
+            const uint32_t a = alpha[i];
+            const uint32_t nz = grain ? noise[(x0 + i - c.grainX) & (size - 1)] : 0;
+            Store32(out + size_t(i) * 4,
+                    look.alpha[a] == 0
+                        ? 0u
+                        : look.rgb[(a >> c_LookAlphaShift) * c_LookGrains + (nz >> c_LookGrainShift)] |
+                              uint32_t(look.alpha[a]) << 24);
         }
-        const uint32_t a = alpha[size_t(i) * stride];
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* f = field + size_t(i) * 4;
+        const uint32_t a = f[3];
         const uint32_t k = curve[a];
         uint8_t* o = out + size_t(i) * 4;
         if (k == 0) {
             Store32(o, 0);
             continue;
         }
-        if (a == 255 && plainInside) {
-            // Inside the shape, where only the grain varies.
-            if (inner) {
-                Store32(o, inner[noise[(x0 + i - c.grainX) & (size - 1)]]);
-            } else {
-                Store32(o, colour32);
-            }
-            continue;
-        }
-        uint32_t rgb[3] = {c.colour[0], c.colour[1], c.colour[2]};
-        if (c.mixChannels) {
-            // The shares go through the same soft threshold, so that where two colours meet the boundary
-            // is as crisp as the outline.
-            const uint8_t* f = field + size_t(i) * 4;
-            const uint32_t share[3] = {curve[f[0]], curve[f[1]], curve[f[2]]};
-            for (int ch = 0; ch < 3; ++ch)
-                rgb[ch] = std::min(255u, (share[0] * c.mix[0][ch] + share[1] * c.mix[1][ch] +
-                                          share[2] * c.mix[2][ch] + 127) /
-                                             255);
-        }
+        // The shares go through the same soft threshold, so that where two colours meet the boundary is as
+        // crisp as the outline.
+        const uint32_t share[3] = {curve[f[0]], curve[f[1]], curve[f[2]]};
         uint32_t light = shade ? shade[a] : 255;
         if (grain) light = SpanBlend::Div255(light * grain[noise[(x0 + i - c.grainX) & (size - 1)]]);
-        for (int ch = 0; ch < 3; ++ch)
-            o[ch] = uint8_t(SpanBlend::Div255(rgb[ch] * light));
+        for (int ch = 0; ch < 3; ++ch) {
+            const uint32_t mixed = std::min(
+                255u,
+                (share[0] * c.mix[0][ch] + share[1] * c.mix[1][ch] + share[2] * c.mix[2][ch] + 127) / 255);
+            o[ch] = uint8_t(SpanBlend::Div255(mixed * light));
+        }
         o[3] = uint8_t(SpanBlend::Div255(k * c.colour[3]));
     }
+}
+
+const Raster::SmoothLook& Raster::LookFor(const Command& c) {
+    ++m_LookUses;
+    SmoothLook* oldest = &m_Looks[0];
+    for (SmoothLook& l : m_Looks) {
+        if (l.key == c.smoothKey && l.ready) {
+            l.lastUse = m_LookUses;
+            return l;
+        }
+        if (l.lastUse < oldest->lastUse) oldest = &l;
+    }
+    // Worked out from the draw's tables, which its key stands for: the same key, the same pixels.
+    SmoothLook& l = *oldest;
+    l.key = c.smoothKey;
+    l.ready = true;
+    l.lastUse = m_LookUses;
+    const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
+    const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
+    const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
+    for (int a = 0; a < 256; ++a)
+        l.alpha[size_t(a)] = SpanBlend::Div255(uint32_t(curve[a]) * c.colour[3]);
+    constexpr int alphas = 256 >> c_LookAlphaShift;
+    for (int q = 0; q < alphas; ++q) {
+        // Each step of alpha and of grain by its middle; the whole inside by its own value.
+        const int a = q == alphas - 1 ? 255 : (q << c_LookAlphaShift) + (1 << c_LookAlphaShift) / 2;
+        for (int g = 0; g < c_LookGrains; ++g) {
+            const int noise = (g << c_LookGrainShift) + (1 << c_LookGrainShift) / 2;
+            uint32_t light = shade ? shade[a] : 255;
+            if (grain) light = SpanBlend::Div255(light * grain[noise]);
+            uint32_t px = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                px |= uint32_t(SpanBlend::Div255(c.colour[ch] * light)) << (8 * ch);
+            l.rgb[size_t(q * c_LookGrains + g)] = px;
+        }
+    }
+    return l;
 }
 
 void Raster::ExecuteSmoothRow(const Command& c, int y) {

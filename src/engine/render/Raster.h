@@ -193,7 +193,7 @@ class Raster {
         // noise; the channel mix; where the grain starts.
         bool smooth = false;
         bool mixChannels = false;
-        int smoothTable = -1, shadeTable = -1, grainTable = -1, innerTable = -1;
+        int smoothTable = -1, shadeTable = -1, grainTable = -1;
         uint64_t smoothKey = 0; // the look: colour, mix, grain and tables (what a kept finished row needs)
         uint8_t mix[3][3] = {};
         int grainX = 0, grainY = 0;
@@ -344,11 +344,19 @@ class Raster {
         std::vector<uint16_t> weight, column;
     };
     mutable SmoothColumns m_SmoothColumns;
-    struct {
-        const Command* command = nullptr;
-        long long flush = -1;
-        std::array<uint32_t, 256> rgba{};
-    } m_SmoothInner; // the inside's pixel per grain value
+    // A one-colour smooth mask's pixels by field alpha (in steps of 4) and grain (in steps of 8), kept for a
+    // few looks (one per layer) from flush to flush.
+    static constexpr int c_LookAlphaShift = 2, c_LookGrainShift = 3, c_LookGrains = 256 >> c_LookGrainShift;
+    struct SmoothLook {
+        uint64_t key = 0;
+        bool ready = false;
+        long long lastUse = 0;
+        std::array<uint8_t, 256> alpha{};
+        std::array<uint32_t, (256 >> c_LookAlphaShift) * c_LookGrains> rgb{};
+    };
+    std::array<SmoothLook, 4> m_Looks;
+    long long m_LookUses = 0;
+    const SmoothLook& LookFor(const Command& c);
     std::vector<uint8_t> m_DotPixels;
     PixelView m_Dot;
     Stats m_Stats;
