@@ -16,6 +16,11 @@
 #include "engine/render/UiRenderer.h"
 #include "services/haptics/WebVibration.h"
 
+namespace {
+// Players' saved progress lives under this localStorage key: renaming it would lose it.
+constexpr const char* c_StoreItem = "memodraw.store";
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace engine;
     // Information lines to the console's log, errors to its error stream (where the page's tests look).
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
     if (!err.empty()) Log::Error("memodraw: " + err + " (ignored)");
     GameBootOptions& boot = options.boot;
     boot.assets = "/assets";
-    boot.store = std::make_unique<platform::WebStoreBackend>();
+    boot.store = std::make_unique<platform::WebStoreBackend>(c_StoreItem);
     boot.analyticsDir.clear(); // the analytics stand-in's log would only grow the page's memory
     boot.renderInFrame = true;
 

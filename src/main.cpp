@@ -2,6 +2,7 @@
 // front end (the desktop window, or the headless runner with --headless).
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "AssetsFolder.h"
 #include "GameBoot.h"
@@ -15,8 +16,12 @@
 #include "engine/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/UiRenderer.h"
+#include "services/haptics/LocalVibration.h"
 
 namespace {
+
+// The player's progress lives in this folder of the data home: renaming it would lose it.
+const char* c_AppFolder = "memodraw";
 
 const char* c_Usage = "memodraw - draw the shape you remember\n\nUsage: memodraw [options]\n\n";
 
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
         isError ? engine::Log::Error(line) : engine::Log::Info(line);
     });
     std::filesystem::path dataDir =
-        o.dataDir.empty() ? engine::Store::DefaultDataDir() : std::filesystem::path(o.dataDir);
+        o.dataDir.empty() ? engine::Store::DefaultDataDir(c_AppFolder) : std::filesystem::path(o.dataDir);
     engine::Resources::SetAssetsRoot(o.assets);
 
     // The dump only reads (damaged files stay where they are), so it needs no lock and works beside a game.
@@ -88,6 +93,9 @@ int main(int argc, char** argv) {
         status = engine::platform::RunHeadless(o.run);
     } else {
 #if MEMODRAW_HAS_SDL
+        o.run.windowTitle = "MemoDraw";
+        // Pops are counted, not logged: a line for each would bury the game's own lines.
+        services::Vibration::SetInstance(std::make_unique<services::LocalVibration>(false));
         status = engine::platform::RunDesktop(o.run);
         if (status < 0)
             std::cout << "No display available: run headless instead, e.g. memodraw --headless --frames 120 "

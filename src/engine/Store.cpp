@@ -908,18 +908,18 @@ DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& dir,
     return Result::Locked;
 }
 
-std::filesystem::path Store::DefaultDataDir() {
+std::filesystem::path Store::DefaultDataDir(const std::string& app) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // Relative XDG paths are to be ignored.
     if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "memodraw";
+        return std::filesystem::path(xdg) / app;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* user = ::getpwuid(::getuid());
         home = user ? user->pw_dir : nullptr;
     }
     std::filesystem::path base = home && *home ? std::filesystem::path(home) : std::filesystem::path(".");
-    return base / ".local" / "share" / "memodraw";
+    return base / ".local" / "share" / app;
 }
 
 void Store::SetLogSink(LogSink sink) {

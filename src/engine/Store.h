@@ -207,8 +207,8 @@ class Store {
     // store file, with '%' and control bytes as %XX.
     static void Dump(std::ostream& out);
 
-    // $XDG_DATA_HOME/memodraw, else ~/.local/share/memodraw.
-    static std::filesystem::path DefaultDataDir();
+    // $XDG_DATA_HOME/<app>, else ~/.local/share/<app>; the app names its own folder.
+    static std::filesystem::path DefaultDataDir(const std::string& app);
 
     // Routes the store's log lines; an empty sink restores the default, engine::Log.
     static void SetLogSink(LogSink sink);

@@ -223,11 +223,11 @@ TEST_F(StoreTest, DefaultDataDirFollowsXdgThenHome) {
 
     ::setenv("HOME", "/home/player", 1);
     ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
-    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/data/xdg/memodraw"));
+    EXPECT_EQ(Store::DefaultDataDir("somegame"), fs::path("/data/xdg/somegame"));
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/home/player/.local/share/memodraw"));
+    EXPECT_EQ(Store::DefaultDataDir("somegame"), fs::path("/home/player/.local/share/somegame"));
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(Store::DefaultDataDir(), fs::path("/home/player/.local/share/memodraw"));
+    EXPECT_EQ(Store::DefaultDataDir("somegame"), fs::path("/home/player/.local/share/somegame"));
 
     auto restore = [](const char* name, const std::optional<std::string>& value) {
         if (value) {

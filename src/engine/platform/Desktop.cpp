@@ -21,7 +21,6 @@
 #include "engine/platform/PlatformAudio.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/ui/EventSystem.h"
-#include "services/haptics/LocalVibration.h"
 
 namespace engine::platform {
 
@@ -59,8 +58,9 @@ int RunDesktop(const RunConfig& config) {
         windowW = std::max(1, windowW * (usable.h * 9 / 10) / windowH);
         windowH = usable.h * 9 / 10;
     }
-    SDL_Window* window = SDL_CreateWindow("MemoDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
-                                          windowH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
+                         windowH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         SDL_Quit();
         return -1;
@@ -73,8 +73,6 @@ int RunDesktop(const RunConfig& config) {
         SDL_Quit();
         return -1;
     }
-    // Pops are counted, not logged: a line for each would bury the game's own lines.
-    services::Vibration::SetInstance(std::make_unique<services::LocalVibration>(false));
     // The texture keeps the framebuffer's rows (bottom row first) and is flipped when drawn, so that a
     // changed rectangle goes up straight from the framebuffer, with no copy of the frame.
     auto makeTexture = [&] {

@@ -12,9 +12,10 @@ struct RunConfig {
     int screenWidth = 1080, screenHeight = 1920;
     float dt = 1.f / 60.f;
     long long frames = 1;
-    std::string script;     // headless: scripted play
-    std::string screenshot; // headless: PNG after the last frame
-    std::string frameStats; // headless: CSV of each frame's CPU time and redrawn pixels
+    std::string script;      // headless: scripted play
+    std::string screenshot;  // headless: PNG after the last frame
+    std::string frameStats;  // headless: CSV of each frame's CPU time and redrawn pixels
+    std::string windowTitle; // desktop: the window's title bar
 };
 
 // Draws the current frame into an RGBA8 framebuffer (bottom row first) of the screen's size.

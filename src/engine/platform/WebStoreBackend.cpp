@@ -10,7 +10,7 @@
 // localStorage through small JavaScript helpers. Any access may throw (storage switched off, a full quota):
 // the helpers catch it and hand back the browser's message.
 // clang-format off
-EM_JS(char*, memodraw_storage_get, (const char* key, int* status), {
+EM_JS(char*, webstore_get, (const char* key, int* status), {
     // status: 0 found, 1 missing, 2 the storage could not be read (the message is returned instead)
     var text;
     try {
@@ -28,7 +28,7 @@ EM_JS(char*, memodraw_storage_get, (const char* key, int* status), {
     return out;
 });
 
-EM_JS(char*, memodraw_storage_set, (const char* key, const char* value), {
+EM_JS(char*, webstore_set, (const char* key, const char* value), {
     // Returns 0 when stored, else the browser's message.
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -131,7 +131,7 @@ bool WebStoreBackend::Parse(const std::string& text, StoreValues& values, std::s
 
 StoreValues WebStoreBackend::Load() {
     int status = 0;
-    std::string text = TakeString(memodraw_storage_get(m_Item.c_str(), &status));
+    std::string text = TakeString(webstore_get(m_Item.c_str(), &status));
     if (status == 1) return {};
     if (status == 2) {
         LogError("[Store] cannot read local storage (" + text + "); starting empty");
@@ -147,7 +147,7 @@ StoreValues WebStoreBackend::Load() {
         return {};
     }
     const std::string aside = m_Item + ".corrupt";
-    std::string failed = TakeString(memodraw_storage_set(aside.c_str(), text.c_str()));
+    std::string failed = TakeString(webstore_set(aside.c_str(), text.c_str()));
     LogError("[Store] cannot read local storage item " + m_Item + " (" + why + "); " +
              (failed.empty() ? "kept it as " + aside : "could not keep it (" + failed + ")") +
              "; starting empty");
@@ -156,7 +156,7 @@ StoreValues WebStoreBackend::Load() {
 
 bool WebStoreBackend::Save(const StoreValues& values, std::string& why) {
     if (m_Newer) return (why = "local storage item " + m_Item + " is from a newer version", false);
-    std::string failed = TakeString(memodraw_storage_set(m_Item.c_str(), Serialize(values).c_str()));
+    std::string failed = TakeString(webstore_set(m_Item.c_str(), Serialize(values).c_str()));
     if (failed.empty()) return true;
     why = "cannot write local storage item " + m_Item + ": " + failed;
     return false;

@@ -3,7 +3,7 @@
 // synchronously (setItem returns once the item is stored), so a save that returned true survives a
 // reload, a closed tab or a crashed page.
 //
-// One item, by default "memodraw.store", holds the set as JSON:
+// One item, named by the app, holds the set as JSON:
 //   {"format": 1, "ints": {"GAMES_PLAYED": 3}, "floats": {"MATCH_LEVEL_1_0_0": 0.875}}
 // Floats are JSON numbers that read back to the same float; infinities and NaN, which JSON numbers cannot
 // hold, are the strings "inf", "-inf" and "nan". An item that does not read as such is damaged: it is kept
@@ -20,10 +20,9 @@ namespace engine::platform {
 
 class WebStoreBackend : public StoreBackend {
   public:
-    static constexpr const char* c_DefaultItem = "memodraw.store";
     static constexpr int c_FormatVersion = 1;
 
-    explicit WebStoreBackend(std::string item = c_DefaultItem);
+    explicit WebStoreBackend(std::string item);
 
     StoreValues Load() override;
     bool Save(const StoreValues& values, std::string& why) override;

@@ -1,19 +1,17 @@
 #include "services/analytics/LocalAnalyticsSdk.h"
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
 #include <system_error>
 
 #include "engine/Log.h"
 #include "engine/RegularFile.h"
-#include "engine/Store.h"
 
 namespace services {
 
 namespace {
-std::optional<std::filesystem::path>& DirSetting() {
-    static std::optional<std::filesystem::path> dir;
+std::filesystem::path& DirSetting() {
+    static std::filesystem::path dir;
     return dir;
 }
 
@@ -28,7 +26,7 @@ void LocalAnalyticsSdk::SetDataDir(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path LocalAnalyticsSdk::DataDir() {
-    return DirSetting() ? *DirSetting() : engine::Store::DefaultDataDir();
+    return DirSetting();
 }
 
 std::filesystem::path LocalAnalyticsSdk::FilePath() {

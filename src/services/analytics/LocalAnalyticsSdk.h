@@ -27,8 +27,8 @@ class LocalAnalyticsSdk : public AnalyticsSdk {
     void NewProgressionEvent(ProgressionStatus status, const std::string& progression, int score) override;
     void NewDesignEvent(const std::string& eventText) override;
 
-    // The folder the file goes to: the store's default data folder until the runner sets its own. An empty
-    // path writes nothing (runs that must leave no file behind).
+    // The folder the file goes to, set by the runner. Unset or empty writes nothing (runs that must leave
+    // no file behind).
     static void SetDataDir(const std::filesystem::path& dir);
     static std::filesystem::path DataDir();
     // The file the events go to; empty when writing is off.
