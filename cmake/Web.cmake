@@ -59,7 +59,7 @@ foreach(v simd plain)
   add_executable(${t} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/render/main.cpp
     ${CMAKE_SOURCE_DIR}/bench/render/RenderBenchScene.cpp)
   target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/bench/render)
-  target_link_libraries(${t} PRIVATE engine_pixels_${v})
+  target_link_libraries(${t} PRIVATE game_pixels_${v})
   target_link_options(${t} PRIVATE ${BENCH_LINK_OPTIONS})
   set_target_properties(${t} PROPERTIES SUFFIX ".js")
 endforeach()

@@ -1,12 +1,16 @@
 #include "RenderBenchScene.h"
 
+#include "GameEffects.h"
+#include "engine/Texture.h"
 #include "engine/render/Png.h"
+#include "engine/render/UiRenderer.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #if !defined(__EMSCRIPTEN__) && defined(__unix__)
 #include <time.h>
@@ -60,18 +64,20 @@ struct Lcg {
     float Unit() { return float(Next() >> 8) * (1.0f / 16777216.0f); }
 };
 
-// A drawing layer: strokes of a round brush in the grade colours, the rest unpainted.
-std::unique_ptr<BenchTexture> MakeLayer(int size, uint32_t seed, int strokes) {
+// A drawing layer: strokes of a round brush in the grade colours, the rest unpainted. At scale s the
+// layer is 1 / s of the screen size, with the brush and its steps shrunk alike.
+std::unique_ptr<BenchTexture> MakeLayer(int size, uint32_t seed, int strokes, int s = 1) {
     auto t = MakeTexture(size, size, [](int, int) { return Rgba{0, 0, 0, 0}; });
     Lcg rng{seed};
-    const int radius = 14;
+    const int radius = 14 / s;
+    const float stride = 9.0f / float(s);
     for (int s = 0; s < strokes; ++s) {
         float x = rng.Unit() * size, y = rng.Unit() * size;
         float angle = rng.Unit() * 6.283f;
         for (int step = 0; step < 60; ++step) {
             angle += (rng.Unit() - 0.5f) * 0.6f;
-            x = std::clamp(x + std::cos(angle) * 9.0f, 0.0f, float(size - 1));
-            y = std::clamp(y + std::sin(angle) * 9.0f, 0.0f, float(size - 1));
+            x = std::clamp(x + std::cos(angle) * stride, 0.0f, float(size - 1));
+            y = std::clamp(y + std::sin(angle) * stride, 0.0f, float(size - 1));
             const bool inside = std::hypot(x - size * 0.5f, y - size * 0.5f) < size * 0.38f;
             const Rgba colour = inside ? Rgba{0, 0, 255, 255} : Rgba{255, 0, 0, 255};
             for (int dy = -radius; dy <= radius; ++dy) {
@@ -223,13 +229,36 @@ void RenderBenchScene::BuildGame() {
     Add(ElementType::Image, dots.get(), picRect).state.alpha = 0.85f; // a cover fading in
     std::unique_ptr<BenchTexture> layers[4];
     for (int i = 0; i < 4; ++i)
-        layers[i] = MakeLayer(pic, 17u + uint32_t(i) * 101u, i == 3 ? 30 : 12);
-    BenchElement& ink = Add(ElementType::Layer, layers[0].get(), picRect);
-    ink.colours = LayerColours::Tint;
-    ink.state.color = {0.15f, 0.1f, 0.45f, 1.0f};
-    Add(ElementType::Layer, layers[1].get(), picRect);
-    Add(ElementType::Layer, layers[2].get(), picRect);
-    Add(ElementType::Layer, layers[3].get(), picRect); // the check layer
+        layers[i] = MakeLayer(pic / s, 17u + uint32_t(i) * 101u, i == 3 ? 30 : 12, s);
+    if (m_Kind == Kind::GameHalfResolution) {
+        // As the game draws its layers: three coats of ink, each in its paint colour, and the graded
+        // reveal, all through the effects the game registers.
+        GameEffects::Register();
+        const EffectDefinition* ink = UiRenderer::FindEffect(GameEffects::c_DrawingLayer);
+        const EffectDefinition* reveal = UiRenderer::FindEffect(GameEffects::c_GradedReveal);
+        // The game's paint colours (GameSceneBuilder keeps them to itself).
+        const ColorF paint[3] = {
+            {0.33f, 0.21f, 0.62f, 1}, {0.97f, 0.52f, 0.16f, 1}, {0.05f, 0.58f, 0.55f, 1}};
+        for (int i = 0; i < 4; ++i) {
+            BenchElement& e = Add(ElementType::Smooth, layers[i].get(), picRect);
+            e.smooth = (i == 3 ? reveal : ink)->smooth;
+            if (i < 3) e.state.color = paint[i];
+            Texture source(layers[i]->w, layers[i]->h, "bench layer");
+            std::memcpy(static_cast<void*>(source.MutablePixels()), layers[i]->pixels.data(),
+                        layers[i]->pixels.size());
+            source.MarkChanged({0, 0, layers[i]->w, layers[i]->h});
+            source.Apply();
+            e.field = std::make_shared<SmoothField>();
+            e.field->Update(source, e.smooth.radius);
+        }
+    } else {
+        BenchElement& ink = Add(ElementType::Layer, layers[0].get(), picRect);
+        ink.colours = LayerColours::Tint;
+        ink.state.color = {0.15f, 0.1f, 0.45f, 1.0f};
+        Add(ElementType::Layer, layers[1].get(), picRect);
+        Add(ElementType::Layer, layers[2].get(), picRect);
+        Add(ElementType::Layer, layers[3].get(), picRect); // the check layer
+    }
 
     // HUD.
     BenchElement& top = Add(ElementType::Sliced, panel.get(), RectF::FromSize(0, 1700, float(w), 220));
@@ -378,6 +407,15 @@ void RenderBenchScene::DrawElement(Raster& r, const BenchElement& e, float dx, f
     case ElementType::Layer:
         r.DrawLayer(e.tex->View(), e.tex->Full(), dst, st, e.colours);
         break;
+    case ElementType::Smooth: {
+        // No id on the view: like every other draw here, the field is magnified anew at every frame.
+        const Texture& f = *e.field->Field();
+        const PixelView field{f.width(), f.height(), reinterpret_cast<const uint8_t*>(f.Pixels().data()),
+                              false};
+        r.DrawSmoothMask(field, e.field->InkedRows(), {0.0f, 0.0f, float(f.width()), float(f.height())}, dst,
+                         st, e.smooth);
+        break;
+    }
     case ElementType::Text:
         if (m_Font) r.DrawText(*m_Font, e.text, e.textSize, dst, st, e.style);
         break;
@@ -406,6 +444,35 @@ void RenderBenchScene::Flatten(BenchElement& e) const {
     const bool tint = e.type == ElementType::Layer && e.colours == LayerColours::Tint;
     // Images and layers go to the reference as their own textures, which it scales at every frame.
     e.direct = (e.type == ElementType::Image || e.type == ElementType::Layer) && (white || tint);
+    if (e.type == ElementType::Smooth) {
+        // The kept field in its final colours, once: pixman magnifies it at every frame but has no soft
+        // threshold, rim or grain, so it shows the field's blurred edge as it is.
+        const Texture& f = *e.field->Field();
+        auto flat = std::make_shared<BenchTexture>();
+        flat->w = f.width();
+        flat->h = f.height();
+        flat->pixels.resize(size_t(flat->w) * size_t(flat->h) * 4);
+        const ColorF* mix = e.smooth.channels;
+        for (size_t i = 0; i < f.Pixels().size(); ++i) {
+            const Color32 p = f.Pixels()[i];
+            ColorF c = e.state.color;
+            if (e.smooth.mixChannels) {
+                const float sum = std::max(1.0f, float(p.r) + float(p.g) + float(p.b));
+                c.r = (p.r * mix[0].r + p.g * mix[1].r + p.b * mix[2].r) / sum;
+                c.g = (p.r * mix[0].g + p.g * mix[1].g + p.b * mix[2].g) / sum;
+                c.b = (p.r * mix[0].b + p.g * mix[1].b + p.b * mix[2].b) / sum;
+            }
+            uint8_t* q = flat->pixels.data() + i * 4;
+            q[0] = Clamp8(c.r * 255.0f);
+            q[1] = Clamp8(c.g * 255.0f);
+            q[2] = Clamp8(c.b * 255.0f);
+            q[3] = p.a;
+        }
+        e.flat = flat;
+        e.direct = true;
+        e.opaque = false;
+        return;
+    }
     if (e.direct) {
         e.opaque = e.tex->opaque && !tint && e.alpha >= 1.0f;
         if (tint) {
@@ -456,8 +523,8 @@ void RenderBenchScene::DrawOne(Raster& r, int frame, size_t index) const {
 }
 
 std::string RenderBenchScene::Describe(size_t index) const {
-    static const char* c_Names[] = {"image", "sliced", "tiled", "filled",
-                                    "layer", "text",   "rect",  "particles"};
+    static const char* c_Names[] = {"image", "sliced", "tiled",     "filled", "layer",
+                                    "text",  "rect",   "particles", "smooth"};
     const BenchElement& e = m_Elements[index];
     std::string s = c_Names[int(e.type)];
     s += " " + std::to_string(int(e.dst.Width())) + "x" + std::to_string(int(e.dst.Height()));

@@ -5,9 +5,11 @@
 //
 // Every element of a frame is also available as a reference compositor's operation: images and drawing
 // layers as their own textures with the scale the frame draws them at (the reference magnifies them with
-// its own filter, every frame, as ours does; a tinted layer recoloured once at its own resolution),
-// everything else (slicing, tiling, text, tints, particles) pre-flattened once into its final pixels.
+// its own filter, every frame, as ours does; a tinted layer recoloured once at its own resolution, a smooth
+// layer as its kept field in its final colours, without the soft threshold), everything else (slicing,
+// tiling, text, tints, particles) pre-flattened once into its final pixels.
 #include "engine/render/Raster.h"
+#include "engine/render/SmoothMask.h"
 
 #include <deque>
 #include <functional>
@@ -26,7 +28,7 @@ struct BenchTexture {
     engine::RectF Full() const { return {0.0f, 0.0f, float(w), float(h)}; }
 };
 
-enum class ElementType { Image, Sliced, Tiled, Filled, Layer, Text, Rect, Particles };
+enum class ElementType { Image, Sliced, Tiled, Filled, Layer, Text, Rect, Particles, Smooth };
 
 struct BenchElement {
     ElementType type = ElementType::Image;
@@ -42,6 +44,10 @@ struct BenchElement {
     engine::TextStyle style;
     std::vector<engine::RasterParticle> particles; // positions relative to dst's corner
     bool scrolls = false; // moves with the menu's scrolling list (and is clipped to it)
+    // Smooth: the layer's blurred field, built once from tex and kept (a layer nobody paints on, as the game
+    // keeps it between strokes), drawn with the look the game registers for it.
+    std::shared_ptr<engine::SmoothField> field;
+    engine::SmoothMaskStyle smooth;
 
     // The element as the reference compositor sees it: its texture as it is (direct) or the final pixels
     // of its box (flat), without its alpha.
