@@ -1305,18 +1305,27 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
     if (!c.mixChannels) {
         // One colour: every pixel is a lookup of its field alpha and its grain.
         const SmoothLook& look = LookFor(c);
+        // The row's grain laid out along the pixels once (the table repeats), behind the field's alpha.
+        uint8_t* grainRow = m_SmoothAlpha.data() + size_t(m_Width) * 2;
+        if (grain) {
+            for (int i = 0, at = (x0 - c.grainX) & (size - 1); i < n; i += size - at, at = 0)
+                std::memcpy(grainRow + i, noise + at, size_t(std::min(n - i, size - at)));
+        }
         for (int i = 0; i < n; ++i) {
             if ((i & 7) == 0 && i + 8 <= n) {
                 uint64_t eight; // eight pixels outside the shape at once
                 std::memcpy(&eight, alpha + i, 8);
-                if (eight == 0 && look.alpha[0] == 0) {
+                // None above look.clear (at most 127): with every byte below 128, adding 127 - clear to each
+                // carries into no other byte and sets its top bit only where the byte exceeds clear.
+                constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+                if (look.clear >= 0 && (((eight + ones * uint64_t(127 - look.clear)) | eight) & tops) == 0) {
                     std::memset(out + size_t(i) * 4, 0, 32);
                     i += 7;
                     continue;
                 }
             }
             const uint32_t a = alpha[i];
-            const uint32_t nz = grain ? noise[(x0 + i - c.grainX) & (size - 1)] : 0;
+            const uint32_t nz = grain ? grainRow[i] : 0;
             Store32(out + size_t(i) * 4,
                     look.alpha[a] == 0
                         ? 0u
@@ -1369,6 +1378,9 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
     const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
     for (int a = 0; a < 256; ++a)
         l.alpha[size_t(a)] = SpanBlend::Div255(uint32_t(curve[a]) * c.colour[3]);
+    l.clear = -1;
+    while (l.clear < 127 && l.alpha[size_t(l.clear + 1)] == 0)
+        ++l.clear;
     constexpr int alphas = 256 >> c_LookAlphaShift;
     for (int q = 0; q < alphas; ++q) {
         // Each step of alpha and of grain by its middle; the whole inside by its own value.

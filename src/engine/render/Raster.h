@@ -352,6 +352,7 @@ class Raster {
         bool ready = false;
         long long lastUse = 0;
         std::array<uint8_t, 256> alpha{};
+        int clear = -1; // field alphas 0 .. clear (at most 127) give no pixel; -1 when even 0 gives one
         std::array<uint32_t, (256 >> c_LookAlphaShift) * c_LookGrains> rgb{};
     };
     std::array<SmoothLook, 4> m_Looks;
