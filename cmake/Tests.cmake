@@ -1,4 +1,4 @@
-# The native tests, in three programs so that a part of the suite can be built and run alone; each test
+# The native tests, in several programs so that a part of the suite can be built and run alone; each test
 # carries its program's ctest label (ctest -L unit|runner|store|thread|alloc|layers|install|web):
 #   unit_tests    everything else
 #   engine_alone  the engine library linked alone (tests/layers/EngineAlone.cpp)
