@@ -1282,15 +1282,21 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
     const uint8_t* field = m_SmoothAlpha.data();
     size_t stride = 1;
     if (c.mixChannels) {
-        Command wide = c;
-        wide.x0 = x0;
-        wide.x1 = x1;
+        // The fetch knows its draw by address: one kept copy per draw and range keeps its taps from row
+        // to row; a new copy drops them.
+        if (m_MixFetchOf != &c || m_MixFetchFlush != m_Flushes || m_MixFetch.x0 != x0 || m_MixFetch.x1 != x1) {
+            m_MixFetch = c;
+            m_MixFetch.x0 = x0;
+            m_MixFetch.x1 = x1;
+            m_MixFetchOf = &c;
+            m_MixFetchFlush = m_Flushes;
+            m_Horizontal.command = nullptr;
+        }
         const uint8_t* row0;
         const uint8_t* row1;
         uint32_t fv;
         SourceRows(c, y, row0, row1, fv);
-        FetchRow(wide, row0, row1, fv, m_SmoothAlpha.data());
-        m_Horizontal.command = nullptr; // it knew wide by its address, which the next call reuses
+        FetchRow(m_MixFetch, row0, row1, fv, m_SmoothAlpha.data());
         stride = 4;
     } else {
         FetchSmoothAlpha(c, y, x0, x1, m_SmoothAlpha.data());
@@ -1334,28 +1340,54 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
         }
         return;
     }
+    const uint64_t* products = MixProductsFor(c);
     for (int i = 0; i < n; ++i) {
         const uint8_t* f = field + size_t(i) * 4;
+        uint8_t* o = out + size_t(i) * 4;
+        if ((i & 7) == 0 && i + 8 <= n && curve[0] == 0) {
+            uint64_t eight[4]; // eight pixels outside the shape at once
+            std::memcpy(eight, f, 32);
+            if (((eight[0] | eight[1] | eight[2] | eight[3]) & 0xFF000000FF000000ull) == 0) {
+                std::memset(o, 0, 32);
+                i += 7;
+                continue;
+            }
+        }
         const uint32_t a = f[3];
         const uint32_t k = curve[a];
-        uint8_t* o = out + size_t(i) * 4;
         if (k == 0) {
             Store32(o, 0);
             continue;
         }
-        // The shares go through the same soft threshold, so that where two colours meet the boundary is as
-        // crisp as the outline.
-        const uint32_t share[3] = {curve[f[0]], curve[f[1]], curve[f[2]]};
+        // The shares go through the same soft threshold (folded into the products), so that where two
+        // colours meet the boundary is as crisp as the outline.
+        const uint64_t sums = products[f[0]] + products[256 + f[1]] + products[512 + f[2]];
         uint32_t light = shade ? shade[a] : 255;
         if (grain) light = SpanBlend::Div255(light * grain[noise[(x0 + i - c.grainX) & (size - 1)]]);
         for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t mixed = std::min(
-                255u,
-                (share[0] * c.mix[0][ch] + share[1] * c.mix[1][ch] + share[2] * c.mix[2][ch] + 127) / 255);
+            const uint32_t sum = uint32_t(sums >> (c_MixLaneBits * ch)) & ((1u << c_MixLaneBits) - 1);
+            const uint32_t mixed = std::min(255u, (sum + 127) / 255);
             o[ch] = uint8_t(SpanBlend::Div255(mixed * light));
         }
         o[3] = uint8_t(SpanBlend::Div255(k * c.colour[3]));
     }
+}
+
+const uint64_t* Raster::MixProductsFor(const Command& c) {
+    if (m_MixProductsReady && m_MixProductsKey == c.smoothKey) return m_MixProducts.data();
+    // The key stands for the curve and the mix: the same key, the same products.
+    m_MixProductsReady = true;
+    m_MixProductsKey = c.smoothKey;
+    const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
+    for (int from = 0; from < 3; ++from) {
+        for (int s = 0; s < 256; ++s) {
+            uint64_t lanes = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                lanes |= uint64_t(uint32_t(curve[s]) * c.mix[from][ch]) << (c_MixLaneBits * ch);
+            m_MixProducts[size_t(from * 256 + s)] = lanes;
+        }
+    }
+    return m_MixProducts.data();
 }
 
 const Raster::SmoothLook& Raster::LookFor(const Command& c) {

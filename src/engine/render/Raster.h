@@ -358,6 +358,16 @@ class Raster {
     std::array<SmoothLook, 4> m_Looks;
     long long m_LookUses = 0;
     const SmoothLook& LookFor(const Command& c);
+    // A mixing smooth mask's fetch (its draw with the range being built) and, per source channel and
+    // share, the thresholded share times the mix colour, one lane per channel (three fit a lane unsummed).
+    Command m_MixFetch;
+    const Command* m_MixFetchOf = nullptr;
+    long long m_MixFetchFlush = -1;
+    static constexpr int c_MixLaneBits = 21;
+    std::array<uint64_t, 3 * 256> m_MixProducts{};
+    uint64_t m_MixProductsKey = 0;
+    bool m_MixProductsReady = false;
+    const uint64_t* MixProductsFor(const Command& c);
     std::vector<uint8_t> m_DotPixels;
     PixelView m_Dot;
     Stats m_Stats;
