@@ -1284,7 +1284,8 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
     if (c.mixChannels) {
         // The fetch knows its draw by address: one kept copy per draw and range keeps its taps from row
         // to row; a new copy drops them.
-        if (m_MixFetchOf != &c || m_MixFetchFlush != m_Flushes || m_MixFetch.x0 != x0 || m_MixFetch.x1 != x1) {
+        if (m_MixFetchOf != &c || m_MixFetchFlush != m_Flushes || m_MixFetch.x0 != x0 ||
+            m_MixFetch.x1 != x1) {
             m_MixFetch = c;
             m_MixFetch.x0 = x0;
             m_MixFetch.x1 = x1;
