@@ -186,21 +186,6 @@ struct SceneScript {
     std::function<void(Player&)> play;
 };
 
-// A store as a player who has seen the tutorials (and, if asked, finished the onboarding) would have.
-std::unique_ptr<engine::StoreBackend> PresetStore(bool onboardingDone) {
-    engine::StoreValues values;
-    values[PlayerData::HAS_PLAYED_MENU_TUTORIAL] = 1;
-    values[PlayerData::HAS_PLAYED_LEVEL_SELECT_TUTORIAL] = 1;
-    if (onboardingDone)
-        for (const LevelData* level : GameConfig::Instance()->OnboardingLevels())
-            for (const PieceData* piece : level->Pieces())
-                values[piece->MatchKey()] = 0.9f;
-    auto backend = std::make_unique<engine::MemoryStoreBackend>();
-    std::string why;
-    backend->Save(values, why);
-    return backend;
-}
-
 void Launch(const SceneScript& s) {
     // The game tests' full reset: a round left open by the scene before holds a piece of the catalogue that
     // is dropped here.
@@ -208,7 +193,7 @@ void Launch(const SceneScript& s) {
     engine::Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
     GameBootOptions o;
     o.assets = MEMODRAW_ASSETS_DIR;
-    o.store = PresetStore(s.onboardingDone);
+    o.store = gametest::PresetStore(s.onboardingDone);
     o.seed = 3;
     o.clock = "2026-06-01T10:00:00";
     o.firstScene = s.firstScene;

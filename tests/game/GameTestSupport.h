@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "data/AllLevelsData.h"
+#include "data/GameConfig.h"
+#include "data/LevelData.h"
+#include "data/PieceData.h"
 #include "data/PlayerData.h"
 #include "data/TransferData.h"
 #include "engine/Input.h"
 #include "engine/Resources.h"
+#include "engine/Store.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -215,6 +219,22 @@ inline void ResetGameState() {
     services::SocialSdk::SetInstance(nullptr);
     services::ReviewClient::SetFactory({});
     services::LocalReviewClient::Reset();
+}
+
+// A store as a player who has seen the tutorials (and, if asked, finished the onboarding) would have, so that
+// no guide keeps pointing. Needs the catalogue loaded when onboardingDone is set.
+inline std::unique_ptr<engine::StoreBackend> PresetStore(bool onboardingDone) {
+    engine::StoreValues values;
+    values[PlayerData::HAS_PLAYED_MENU_TUTORIAL] = 1;
+    values[PlayerData::HAS_PLAYED_LEVEL_SELECT_TUTORIAL] = 1;
+    if (onboardingDone)
+        for (const LevelData* level : GameConfig::Instance()->OnboardingLevels())
+            for (const PieceData* piece : level->Pieces())
+                values[piece->MatchKey()] = 0.9f;
+    auto backend = std::make_unique<engine::MemoryStoreBackend>();
+    std::string why;
+    backend->Save(values, why);
+    return backend;
 }
 
 // The names of the images, active or not, that take touches without being a control's hit area.

@@ -18,6 +18,7 @@
 #include "engine/Time.h"
 #include "engine/VisualChanges.h"
 #include "engine/World.h"
+#include "game/GameTestSupport.h"
 
 namespace {
 
@@ -37,25 +38,11 @@ class IdleWake : public ::testing::TestWithParam<IdleScreen> {
     }
 
     static void Launch(bool onboardingDone) {
-        engine::World::Shutdown();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        AllLevelsData::Reset();
-        PlayerData::ResetSelection();
+        gametest::ResetGameState();
         engine::Resources::SetAssetsRoot(MEMODRAW_ASSETS_DIR);
-        engine::StoreValues values; // tutorials seen, so that no guide keeps pointing
-        values[PlayerData::HAS_PLAYED_MENU_TUTORIAL] = 1;
-        values[PlayerData::HAS_PLAYED_LEVEL_SELECT_TUTORIAL] = 1;
-        if (onboardingDone)
-            for (const LevelData* level : GameConfig::Instance()->OnboardingLevels())
-                for (const PieceData* piece : level->Pieces())
-                    values[piece->MatchKey()] = 0.9f;
-        auto backend = std::make_unique<engine::MemoryStoreBackend>();
-        std::string why;
-        backend->Save(values, why);
         GameBootOptions o;
         o.assets = MEMODRAW_ASSETS_DIR;
-        o.store = std::move(backend);
+        o.store = gametest::PresetStore(onboardingDone);
         o.seed = 3;
         o.clock = "2026-06-01T10:00:00";
         o.renderInFrame = true;
