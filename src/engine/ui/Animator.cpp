@@ -36,8 +36,17 @@ void Animator::OnDestroy() {
 
 void Animator::UnwatchTargets() {
     // Locked without the destroyed check: an object on its way out still holds the watch.
-    for (auto& [path, ref] : m_Targets)
-        if (auto target = ref.Weak().lock()) target->Unwatch(this);
+    for (auto& w : m_Watched)
+        if (auto target = w.lock()) target->Unwatch(this);
+    m_Watched.clear();
+}
+
+void Animator::WatchTarget(GameObject* obj) {
+    for (auto& w : m_Watched)
+        if (w.lock().get() == obj) return;
+    std::erase_if(m_Watched, [](const std::weak_ptr<GameObject>& w) { return w.expired(); });
+    obj->Watch(this);
+    m_Watched.push_back(std::static_pointer_cast<GameObject>(obj->shared_from_this()));
 }
 
 float Animator::CurrentStateTime() const {
@@ -212,17 +221,36 @@ void Animator::Advance(float dt) {
     if (m_Time >= m_Controller->States()[size_t(m_State)].duration && TryTransition(true)) ApplyPose();
 }
 
+bool Animator::StillOnPath(const Target& target) const {
+    // Every object of the chain alive and still where the path found it.
+    const GameObject* parent = gameObject();
+    for (const Ref<GameObject>& link : target.chain) {
+        const GameObject* g = link.Get();
+        if (!g || g->Parent() != parent) return false;
+        parent = g;
+    }
+    return true;
+}
+
 GameObject* Animator::Resolve(const std::string& path) {
     GameObject* self = gameObject();
     if (path.empty() || !self) return self;
-    for (auto& [p, ref] : m_Targets)
-        if (p == path) {
-            if (GameObject* g = ref.Get()) return g;
+    Target* entry = nullptr;
+    for (Target& t : m_Targets)
+        if (t.path == path) {
+            if (t.found && StillOnPath(t)) return t.chain.back().Get();
+            entry = &t;
             break;
         }
+    if (!entry) entry = &m_Targets.emplace_back(Target{path, {}, false});
+    entry->chain.clear();
+    entry->found = false;
     GameObject* found = nullptr;
     if (path.find('/') == std::string::npos) {
+        // A bare name is looked for anywhere below: the chain is the way down to what it found.
         found = self->FindChild(path);
+        for (GameObject* g = found; g && g != self; g = g->Parent())
+            entry->chain.insert(entry->chain.begin(), g);
     } else {
         found = self;
         size_t start = 0;
@@ -237,17 +265,16 @@ GameObject* Animator::Resolve(const std::string& path) {
                     break;
                 }
             found = next;
+            if (found) entry->chain.emplace_back(found);
             if (end == std::string::npos) break;
             start = end + 1;
         }
     }
-    if (found) found->Watch(this);
-    for (auto& entry : m_Targets)
-        if (entry.first == path) {
-            entry.second = found;
-            return found;
-        }
-    m_Targets.emplace_back(path, found);
+    // Watched as far as the path led: the missing object, once made, wakes the animation through its
+    // parent.
+    for (const Ref<GameObject>& link : entry->chain)
+        WatchTarget(link.Get());
+    entry->found = found != nullptr;
     return found;
 }
 

@@ -14,7 +14,6 @@
 // pose is then written again, as it would have been at every frame).
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -76,7 +75,17 @@ class Animator : public ComponentT<Animator> {
     // changed since (VisualChanges), applying it again would change nothing.
     bool m_EndPoseApplied = false;
     uint64_t m_EndPoseChanges = 0;
-    std::vector<std::pair<std::string, Ref<GameObject>>> m_Targets; // resolved track paths, per instance
+    // A resolved track path: the objects it passes through below this one, its target last (short of it
+    // when the path led nowhere). Every one of them is watched: replacing any wakes the animation.
+    struct Target {
+        std::string path;
+        std::vector<Ref<GameObject>> chain;
+        bool found = false;
+    };
+    bool StillOnPath(const Target& target) const;
+    void WatchTarget(GameObject* obj);
+    std::vector<Target> m_Targets;                    // per instance
+    std::vector<std::weak_ptr<GameObject>> m_Watched; // besides its own object; unwatched when it goes
     // Asleep (out of the update step) since game time m_SleptAt: those frames' time counts at the next
     // update.
     bool m_Slept = false;

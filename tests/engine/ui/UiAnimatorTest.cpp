@@ -275,5 +275,69 @@ TEST_F(UiAnimatorTest, AnEndedStateSleepsAndWakesForEveryChangeThatMatters) {
     }
 }
 
+// A target found by a path through the hierarchy: replacing an object on the way there (all at once, or a
+// piece at a time over later frames) must wake the sleeping animation and have it drive the new target.
+TEST_F(UiAnimatorTest, AnEndedStateFollowsAPathTargetWhoseMiddleIsReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* holder, GameObject* frame)> replace;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed and made again in one frame",
+         [](GameObject* holder, GameObject* frame) {
+             Object::Destroy(frame);
+             ImageBox("Pic", 0, 0, 10, 10, Box("Frame", 0, 0, 20, 20, holder));
+         }},
+        {"destroyed, made again a frame later",
+         [](GameObject* holder, GameObject* frame) {
+             Object::Destroy(frame);
+             Frame(false, {}, 0.25f);
+             ImageBox("Pic", 0, 0, 10, 10, Box("Frame", 0, 0, 20, 20, holder));
+         }},
+        {"destroyed, made empty, its child a frame later",
+         [](GameObject* holder, GameObject* frame) {
+             Object::Destroy(frame);
+             GameObject* fresh = Box("Frame", 0, 0, 20, 20, holder);
+             Frame(false, {}, 0.25f);
+             ImageBox("Pic", 0, 0, 10, 10, fresh);
+         }},
+        {"moved away, a new one put in its place",
+         [](GameObject* holder, GameObject* frame) {
+             frame->SetParent(nullptr);
+             Frame(false, {}, 0.25f);
+             ImageBox("Pic", 0, 0, 10, 10, Box("Frame", 0, 0, 20, 20, holder));
+         }},
+    };
+    const auto desc = nlohmann::json::parse(R"({
+      "states": [ {"name": "Rest", "duration": 0.5, "tracks": [
+          {"path": "Holder/Frame/Pic", "property": "alpha", "keys": [[0, 1], [0.5, 0.2]]},
+          {"path": "Holder/Frame/Pic", "property": "scale", "keys": [[0, 1, 1], [0.5, 3, 3]]} ]} ]
+    })");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        GameObject* card = ImageBox("Card", 0, 0, 100, 100);
+        GameObject* holder = Box("Holder", 0, 0, 50, 50, card); // no components: nothing of its own wakes
+        GameObject* frame = Box("Frame", 0, 0, 20, 20, holder);
+        ImageBox("Pic", 0, 0, 10, 10, frame);
+        Animator* a = card->AddComponent<Animator>();
+        a->SetController(AnimatorController::FromJson(desc));
+        for (int i = 0; i < 4; ++i)
+            Frame(false, {}, 0.25f);
+        ASSERT_TRUE(a->UpdatesAsleep());
+
+        k.replace(holder, frame);
+        Frame(false, {}, 0.25f);
+        Frame(false, {}, 0.25f);
+        GameObject* pic = holder->FindChild("Pic");
+        ASSERT_TRUE(pic && pic->Parent()->Parent() == holder);
+        EXPECT_NE(pic->Parent(), frame) << "the test must look at the new one";
+        EXPECT_FLOAT_EQ(pic->GetComponent<Image>()->color().a, 0.2f);
+        EXPECT_FLOAT_EQ(pic->GetRectTransform().localScale.x, 3);
+        EXPECT_TRUE(a->UpdatesAsleep()) << "asleep again once the new target has its pose";
+        TearDown();
+    }
+}
+
 } // namespace
 } // namespace uitest
