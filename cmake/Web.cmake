@@ -41,7 +41,7 @@ set(WEB_LINK_OPTIONS
   -sINITIAL_MEMORY=134217728
   -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_memodraw_web_pointer,_memodraw_web_frames,_memodraw_web_find,_memodraw_web_text"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_memodraw_web_pointer,_memodraw_web_frames,_memodraw_web_find,_memodraw_web_text,_memodraw_web_wake"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString")
 add_executable(memodraw ${WEB_SOURCES})
 target_link_libraries(memodraw PRIVATE game_pixels_simd)

@@ -41,7 +41,7 @@ fi
 cmake --preset web "${GEN[@]}" -DCMAKE_BUILD_TYPE=$BUILD_TYPE >"$OUT/configure.log" 2>&1 ||
     { cat "$OUT/configure.log"; exit 1; }
 echo "Compiling (with and without wasm SIMD)"
-cmake --build "$OUT/wasm" --target memodraw memodraw-nosimd -j"$(nproc)" >"$OUT/build.log" 2>&1 ||
+cmake --build "$OUT/wasm" --target memodraw memodraw-nosimd -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >"$OUT/build.log" 2>&1 ||
     { grep -E "error|Error" "$OUT/build.log" | head -40; echo "see $OUT/build.log"; exit 1; }
 grep -E "warning:" "$OUT/build.log" | sort -u | head -20 || true
 for f in memodraw.js memodraw.wasm memodraw-nosimd.js memodraw-nosimd.wasm; do cp "$OUT/wasm/$f" "$SITE/$f"; done

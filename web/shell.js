@@ -222,9 +222,10 @@
         fail("The game could not start.");
       }
     },
-    // A scripted frame (?script=): its number, start and length in ms, pixels redrawn, rectangles.
-    onFrameStats: function (frame, start, ms, pixels, rects) {
-      (debug.frameStats || (debug.frameStats = [])).push([frame, start, ms, pixels, rects]);
+    // A scripted frame (?script=): its number, start and length in ms, pixels redrawn, rectangles, the
+    // browser's time of the frame it ran in, and the ms of its length spent handing it to the canvas.
+    onFrameStats: function (frame, start, ms, pixels, rects, shown, presentMs) {
+      (debug.frameStats || (debug.frameStats = [])).push([frame, start, ms, pixels, rects, shown, presentMs]);
     },
     onAbort: function (what) {
       loading.style.display = "";

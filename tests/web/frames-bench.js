@@ -5,7 +5,8 @@
 //
 // Per scene and way: p50 and p95 of a frame's time on the page's main thread (the game's frame and the hand
 // over to the browser, measured by the game) and of the interval between two frames' starts (what the page
-// shows), over the measured frames of the script's "# bench:" line.
+// shows), over the measured frames of the script's "# bench:" line; and the frames shown late: the browser's
+// frame times (the animation frames' timestamps) more than 1.5 display refreshes apart, a refresh skipped.
 //
 // Environment: MEMODRAW_WEB_URL (the served page), MEMODRAW_BENCH_STORE (localStorage item of an onboarded
 // player), MEMODRAW_BENCH_ROUNDS, MEMODRAW_BENCH_THROTTLE, MEMODRAW_BENCH_SCENES (names, comma separated),
@@ -20,6 +21,7 @@ const ROUNDS = Number(process.env.MEMODRAW_BENCH_ROUNDS || 1);
 const THROTTLE = Number(process.env.MEMODRAW_BENCH_THROTTLE || 4);
 const SCENES = (process.env.MEMODRAW_BENCH_SCENES ||
   "menu-idle,level-list-idle,level-list-scroll,memorising,covers,drawing,reveal,end-screen,happy-end,scene-change").split(",");
+const REFRESH_MS = 1000 / 60; // headless chromium's display
 const PRESENT = (process.env.MEMODRAW_BENCH_PRESENT || "2d,webgl").split(",");
 const STORE = process.env.MEMODRAW_BENCH_STORE ? fs.readFileSync(process.env.MEMODRAW_BENCH_STORE, "utf8") : null;
 
@@ -87,11 +89,14 @@ async function main() {
       for (const way of order) {
         const t0 = Date.now();
         const frames = await playOnce(browser, scene, way);
-        const into = ((samples[scene.name] ||= {})[key(way)] ||= { work: [], interval: [], pixels: [] });
+        const into = ((samples[scene.name] ||= {})[key(way)] ||= { work: [], present: [], interval: [], shown: [], pixels: [], rects: [] });
         for (let i = 0; i < frames.length; i++) {
           into.work.push(frames[i][2]);
+          into.present.push(frames[i][6]);
+          into.rects.push(frames[i][4]);
           into.pixels.push(frames[i][3]);
           if (i > 0) into.interval.push(frames[i][1] - frames[i - 1][1]);
+          if (i > 0) into.shown.push(frames[i][5] - frames[i - 1][5]);
         }
         process.stderr.write(`  round ${round + 1}, ${scene.name}, ${key(way)}: ${frames.length} frames, ` +
           `${((Date.now() - t0) / 1000).toFixed(0)} s\n`);
@@ -108,23 +113,29 @@ async function main() {
       report[scene.name][key(way)] = {
         work50: percentile(s.work, 50), work95: percentile(s.work, 95),
         interval50: percentile(s.interval, 50), interval95: percentile(s.interval, 95),
-        pixels50: percentile(s.pixels, 50), frames: s.work.length,
+        present50: percentile(s.present, 50), present95: percentile(s.present, 95),
+        pixels50: percentile(s.pixels, 50), rects50: percentile(s.rects, 50), frames: s.work.length,
+        late: s.shown.filter((v) => v > 1.5 * REFRESH_MS).length / Math.max(1, s.shown.length),
       };
     }
   }
   if (process.env.MEMODRAW_BENCH_JSON) fs.writeFileSync(process.env.MEMODRAW_BENCH_JSON, JSON.stringify(report, null, 1));
 
   const f = (v) => (v >= 10 ? v.toFixed(0) : v.toFixed(1));
+  const pct = (v) => `${Math.round(v * 100)} %`;
   console.log(`\nWeb frames, ${THROTTLE}x CPU throttle, 390 x 844 page at 3x (a 1080 x 2337 game screen), ` +
     `${ROUNDS} round(s); ms, p50 / p95`);
   for (const present of PRESENT) {
     console.log(`\npresenting with ${present === "2d" ? "putImageData" : "WebGL texSubImage2D"}:\n`);
-    console.log("| scene | frame work, damage | frame work, full redraw | interval, damage | interval, full redraw | pixels redrawn (damage, p50) |");
-    console.log("|---|---|---|---|---|---|");
+    console.log("| scene | frame work, damage | of it presenting | frame work, full redraw | interval, damage | " +
+      "interval, full redraw | shown late, damage / full | pixels redrawn, rectangles (damage, p50) |");
+    console.log("|---|---|---|---|---|---|---|---|");
     for (const scene of scenes) {
       const d = report[scene.name][present], u = report[scene.name][present + " full"];
-      console.log(`| ${scene.name} | ${f(d.work50)} / ${f(d.work95)} | ${f(u.work50)} / ${f(u.work95)} | ` +
-        `${f(d.interval50)} / ${f(d.interval95)} | ${f(u.interval50)} / ${f(u.interval95)} | ${Math.round(d.pixels50)} |`);
+      console.log(`| ${scene.name} | ${f(d.work50)} / ${f(d.work95)} | ${f(d.present50)} / ${f(d.present95)} | ` +
+        `${f(u.work50)} / ${f(u.work95)} | ` +
+        `${f(d.interval50)} / ${f(d.interval95)} | ${f(u.interval50)} / ${f(u.interval95)} | ` +
+        `${pct(d.late)} / ${pct(u.late)} | ${Math.round(d.pixels50)}, ${d.rects50} |`);
     }
   }
   const drawing = report.drawing;
@@ -132,7 +143,8 @@ async function main() {
     for (const present of PRESENT) {
       const p95 = drawing[present].work95;
       console.log(`\ngoal, drawing p95 <= 16.7 ms with damage (${present}): frame work ${f(p95)} ms, ` +
-        `${p95 <= 16.7 ? "met" : "missed"}; interval ${f(drawing[present].interval95)} ms`);
+        `${p95 <= 16.7 ? "met" : "missed"}; interval ${f(drawing[present].interval95)} ms, ` +
+        `${drawing[present].interval95 <= 16.7 ? "met" : "missed"}; shown late ${pct(drawing[present].late)}`);
     }
   }
 }

@@ -55,15 +55,16 @@ test("the page loads without console errors and the canvas fills the viewport, s
       for (const e of edges) assert.notDeepEqual(e, [20, 20, 28], "no letterbox bar at the top or the bottom");
     }
     if (c.rotateTo) {
+      const frames = await page.evaluate(() => window.memodrawFrames());
       await page.setViewportSize(c.rotateTo);
       const want = expectedBacking(c.rotateTo.width, c.rotateTo.height, s.dpr);
       await h.until("the canvas to follow the rotation", async () => {
         s = await canvasSize(page);
         return s.width === want.width && s.height === want.height;
       }, 5000);
-      const frames = await page.evaluate(() => window.memodrawFrames());
-      await h.nextFrame(page, 3);
-      assert.ok((await page.evaluate(() => window.memodrawFrames())) > frames, "frames go on after the turn");
+      // An idle screen runs no frames, but a turn redraws it.
+      await h.nextFrame(page, 2);
+      assert.ok((await page.evaluate(() => window.memodrawFrames())) > frames, "the turn runs frames");
       await h.screenshot(page, "11-canvas-landscape");
     }
     h.assertNoErrors(log);
@@ -219,6 +220,30 @@ test("after the first visit the game starts offline", async () => {
   assert.deepEqual(fromNetwork, [], "everything came from the offline cache");
   await h.screenshot(page, "12-offline-start");
   h.assertNoErrors(log, [/ERR_INTERNET_DISCONNECTED/]);
+  await context.close();
+});
+
+test("an idle screen runs no game frames, and a tap still answers at once", async () => {
+  const { context, page, log } = await h.phonePage(browser);
+  await h.open(page);
+  await h.waitForObject(page, "MenuTutorialCloseButton");
+  const frames = () => page.evaluate(() => window.memodrawFrames());
+  // The menu settles (the guide comes in), then nothing moves.
+  let last = -1;
+  await h.until("the menu to settle", async () => {
+    const now = await frames();
+    const settled = now === last;
+    last = now;
+    return settled;
+  }, 10000, 500);
+  await h.nextFrame(page, 60);
+  assert.equal(await frames(), last, "a second of browser frames runs no game frame");
+  const shown = await page.screenshot();
+  await h.tapObject(page, await h.Finger.on(page), "MenuTutorialCloseButton");
+  assert.ok((await frames()) > last, "the tap runs frames");
+  await h.until("the guide to close", async () => !(await h.find(page, "MenuTutorialCloseButton")), 2000);
+  assert.ok(!shown.equals(await page.screenshot()), "the canvas shows the change");
+  h.assertNoErrors(log);
   await context.close();
 });
 

@@ -13,10 +13,13 @@
 //   A press and its release between two frames still give the game one frame with the pointer held.
 // - A hidden page pauses the app (OnApplicationPause(true)) and its clock; showing it resumes both.
 // - The store lives in localStorage (WebStoreBackend); the haptic pop is navigator.vibrate.
+// - While nothing can change (World::NextWake), the browser's frames run no game frame and present nothing;
+//   input, the page shown again, a resize, a restored canvas or a handed-over callback wake the game.
 // - Presenting: only the changed rectangles go to the browser, nothing when nothing changed. By default
-//   with putImageData and a dirty rectangle; ?present=webgl keeps the frame in a WebGL 2 texture, updates
-//   the changed rectangles with texSubImage2D and draws it as one quad (measured against each other by
-//   scripts/web-bench.sh; the faster is the default).
+//   with putImageData and a dirty rectangle (one for their bounding box when it adds few pixels);
+//   ?present=webgl keeps the frame in a WebGL 2 texture, updates the changed rectangles with texSubImage2D
+//   and draws it as one quad (measured against each other by scripts/web-bench.sh; the faster is the
+//   default).
 // - A script (?script=, the headless runner's lines) plays in place of the player's input at a fixed step,
 //   one game frame per browser frame, and the page gets each frame's time (for the web benchmark); the
 //   game stops on its last frame.
@@ -33,6 +36,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/FrontEnd.h"
@@ -151,9 +155,14 @@ EM_JS(void, memodraw_gl_draw, (int x, int y, int w, int h, int r, int g, int b),
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
 });
 
-EM_JS(void, memodraw_frame_stats, (double frame, double start, double ms, double pixels, int rects), {
-    // A scripted frame: when it started and how long it took, for the page (the web benchmark).
-    if (typeof Module["onFrameStats"] === "function") Module["onFrameStats"](frame, start, ms, pixels, rects);
+EM_JS(void, memodraw_frame_stats, (double frame, double start, double ms, double presentMs, double pixels, int rects), {
+    // A scripted frame: when it started and how long it took, for the page (the web benchmark). Also the
+    // browser's time of the frame (its animation frame's timestamp): a frame that started late but within
+    // its frame still shows on time.
+    var timeline = document.timeline;
+    var shown = timeline && timeline.currentTime !== null ? timeline.currentTime : start;
+    if (typeof Module["onFrameStats"] === "function")
+        Module["onFrameStats"](frame, start, ms, pixels, rects, shown, presentMs);
 });
 
 EM_JS(void, memodraw_fill_canvas, (int r, int g, int b), {
@@ -161,6 +170,14 @@ EM_JS(void, memodraw_fill_canvas, (int r, int g, int b), {
     var ctx = canvas.getContext("2d", {alpha: false});
     ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
     ctx.fillRect(0, 0, canvas.width, canvas.height);
+});
+
+EM_JS(void, memodraw_watch_canvas, (), {
+    // A canvas whose context the browser dropped and gave back is blank: everything goes to it again.
+    var canvas = Module["canvas"];
+    var again = function() { Module["_memodraw_web_wake"](1); };
+    canvas.addEventListener("contextrestored", again);
+    canvas.addEventListener("webglcontextrestored", again);
 });
 
 EM_JS(void, memodraw_safe_insets, (double* out), {
@@ -191,6 +208,9 @@ constexpr double c_MaxGameHeight = 1920;
 constexpr int c_ReferenceWidth = 1080, c_ReferenceHeight = 1920;
 // Tall phones are filled up to 9:21; the game keeps to the width and grows in height.
 constexpr int c_TallestHeight = 2520;
+// A putImageData call costs about as much as handing over this many more pixels (headless chromium, CPU
+// throttled 4x: about 0.02 ms a call, 1.7 ns a pixel).
+constexpr long long c_PutCallPixels = 10000;
 constexpr uint8_t c_BarColour[3] = {20, 20, 28}; // the letterbox bars, as on the desktop
 
 struct WebState {
@@ -204,7 +224,8 @@ struct WebState {
 
     WebPresent present = WebPresent::Canvas2D;
     std::vector<uint8_t> flipped; // the last frame top row first, as the 2D canvas wants
-    bool presentAll = true;       // the canvas was cleared (resized): hand over the whole frame
+    bool presentAll = true;       // the canvas was cleared (resized, restored): hand over the whole frame
+    bool woken = true;            // input or a callback since the last frame: run one even when idle
 
     // A script playing in place of the player's input.
     std::ifstream scriptFile;
@@ -251,14 +272,16 @@ bool UpdateCanvasSize() {
 }
 
 // The browser's safe-area insets as the game's screen sees them: only the part that reaches into the game
-// area (bars above or below it already keep it clear).
-void UpdateSafeInsets() {
+// area (bars above or below it already keep it clear). True when they changed.
+bool UpdateSafeInsets() {
     double css[2] = {0, 0};
     memodraw_safe_insets(css);
     const double top = double(std::lround(css[0] * g.scale)) - double(g.box.y);
     const double bottom = double(std::lround(css[1] * g.scale)) -
                           (double(g.backingHeight) - double(g.box.y) - double(g.box.height));
+    const int oldTop = Screen::safeTop(), oldBottom = Screen::safeBottom();
     Screen::SetSafeInsets(int(std::max(0.0, top)), int(std::max(0.0, bottom)));
+    return Screen::safeTop() != oldTop || Screen::safeBottom() != oldBottom;
 }
 
 Vec2 ToScreen(double cssX, double cssY) {
@@ -274,6 +297,7 @@ double NowSeconds() {
 void OnVisibility(bool hidden) {
     // A press cut short by the page going away does not stay held.
     if (!g.loop.SetPaused(hidden, NowSeconds())) return;
+    g.woken = true;
     memodraw_page_event(hidden ? "paused" : "resumed", 0, 0);
 }
 
@@ -308,17 +332,34 @@ void PresentCanvas2D(const Raster& fb, const std::vector<IntRect>& changed) {
         g.flipped.assign(bytes, 0);
         g.presentAll = true;
     }
-    const auto put = [&](const IntRect& d) {
+    const auto copy = [&](const IntRect& d) {
         const size_t x = size_t(d.x0) * 4, n = size_t(d.x1 - d.x0) * 4;
         for (int y = d.y0; y < d.y1; ++y)
             std::memcpy(g.flipped.data() + size_t(sh - 1 - y) * row + x, fb.Pixels() + size_t(y) * row + x,
                         n);
+    };
+    const auto put = [&](const IntRect& d) {
         memodraw_present(g.flipped.data(), sw, sh, int(g.box.x), int(g.box.y), d.x0, sh - d.y1, d.x1 - d.x0,
                          d.y1 - d.y0);
     };
     if (g.presentAll) {
+        copy({0, 0, sw, sh});
         put({0, 0, sw, sh});
         g.presentAll = false;
+        return;
+    }
+    if (changed.empty()) return;
+    IntRect box;
+    long long area = 0;
+    for (const IntRect& d : changed) {
+        copy(d);
+        box = box.Union(d);
+        area += d.Area();
+    }
+    // The copy holds the last frame everywhere, so the bounding box hands over the same pixels; it goes as
+    // one call when the pixels it adds cost less than the calls it saves.
+    if (box.Area() <= area + (long long)(changed.size() - 1) * c_PutCallPixels) {
+        put(box);
         return;
     }
     for (const IntRect& d : changed)
@@ -355,9 +396,11 @@ void ScriptFrame() {
     }
     const double start = emscripten_get_now();
     World::Frame(g.scriptDt, pointer);
+    const double presenting = emscripten_get_now();
     Present();
+    const double end = emscripten_get_now();
     const UiRenderer& r = UiRenderer::Instance();
-    memodraw_frame_stats(double(++g.scriptFrames), start, emscripten_get_now() - start,
+    memodraw_frame_stats(double(++g.scriptFrames), start, end - start, end - presenting,
                          double(r.PixelsDrawn()), int(r.DamageRects().size()));
 }
 
@@ -366,11 +409,15 @@ void Frame() {
         g.loop.Frame(NowSeconds()); // keeps the clock's reference; runs nothing
         return;
     }
-    UpdateCanvasSize();
-    UpdateSafeInsets(); // also without a resize: the browser's bars come and go
+    const bool resized = UpdateCanvasSize();
+    const bool insetsMoved = UpdateSafeInsets(); // also without a resize: the browser's bars come and go
     if (g.script) {
         ScriptFrame();
     } else {
+        // Nothing can change until input or the next thing due: this browser frame runs nothing and the
+        // canvas keeps what it shows.
+        const bool woken = std::exchange(g.woken, false) || resized || insetsMoved || g.presentAll;
+        if (!woken && g.loop.SleepFor(NowSeconds()) > 0) return;
         g.loop.Frame(NowSeconds());
         Present();
     }
@@ -419,6 +466,9 @@ void WebPageEvent(const char* name, int a, int b) {
 
 void WebRunMainLoop() {
     StartWebAudio();
+    // Callbacks handed over by the page's own callbacks (there are no threads) get a frame.
+    MainThreadQueue::SetWakeHook([] { g.woken = true; });
+    memodraw_watch_canvas();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
     g.loop.Start(NowSeconds());
     EmscriptenVisibilityChangeEvent vis;
@@ -452,19 +502,30 @@ EMSCRIPTEN_KEEPALIVE void memodraw_web_pointer(int kind, double x, double y, int
     default:
         break;
     }
+    g.woken = true; // a hover too may change what shows
 }
 
-// Frames run since start (the page and its tests wait on it).
+// The page's canvas lost what it showed (all: a restored context) or something else wants a frame.
+EMSCRIPTEN_KEEPALIVE void memodraw_web_wake(int all) {
+    g.woken = true;
+    if (!all) return;
+    g.presentAll = true;
+    if (g.present == WebPresent::Canvas2D)
+        memodraw_fill_canvas(c_BarColour[0], c_BarColour[1], c_BarColour[2]);
+}
+
+// Game frames run since start; idle browser frames run none (the page and its tests wait on it).
 EMSCRIPTEN_KEEPALIVE double memodraw_web_frames() {
     return double(g.frames);
 }
 
-// The centre of the first active object with this name, in CSS pixels from the canvas's top-left corner
-// (what a tap on it needs); false when there is none. For the page's tests and for diagnostics.
+// The centre of the first active object with this name as it shows (turned or not), in CSS pixels from
+// the canvas's top-left corner (what a tap on it needs); false when there is none. For the page's tests and
+// for diagnostics.
 EMSCRIPTEN_KEEPALIVE int memodraw_web_find(const char* name, double* out) {
     GameObject* obj = GameObject::Find(name ? name : "");
     if (!obj) return 0;
-    const Vec2 c = obj->WorldRect().center();
+    const Vec2 c = obj->WorldTurn().Apply(obj->WorldRect().center()); // where it shows, turned or not
     const double bx = g.box.x + double(c.x) / Screen::width() * g.box.width;
     const double by = g.box.y + (1.0 - double(c.y) / Screen::height()) * g.box.height;
     out[0] = bx / g.scale;
