@@ -386,13 +386,13 @@ void Component::StopAllRoutines() {
 }
 
 void Component::RegisterInvoke(const std::string& name, std::function<void()> fn) {
-    m_Invokables[name] = std::move(fn);
+    m_Invokables[name] = std::make_shared<const std::function<void()>>(std::move(fn));
 }
 
 namespace {
-Routine InvokeAfter(float delay, std::function<void()> fn) {
+Routine InvokeAfter(float delay, std::shared_ptr<const std::function<void()>> fn) {
     co_await WaitForSeconds(delay);
-    fn();
+    (*fn)();
 }
 } // namespace
 

@@ -361,7 +361,9 @@ class Component : public Object {
     bool m_UpdatesAsleep = false;
     bool m_InUpdates = false; // in the world's update list (a sleeper stays there until the list is swept)
     uint64_t m_Order = 0;     // creation order
-    std::unordered_map<std::string, std::function<void()>> m_Invokables;
+    // Shared with the delayed calls under way: starting one copies no function, and registering the name
+    // again while a call runs leaves the running one whole.
+    std::unordered_map<std::string, std::shared_ptr<const std::function<void()>>> m_Invokables;
 };
 
 template <class T> T* GameObject::GetComponent() const {

@@ -361,3 +361,21 @@ TEST_F(Routines, InvokeByNameRunsAfterTheDelayUnlessCancelled) {
     a->Invoke("Nothing", 0.1f);
     EXPECT_EQ(log.Errors().size(), 1u);
 }
+
+// The call under way keeps the function it started with, even when that function registers its own name
+// again while it runs.
+TEST_F(Routines, ADelayedCallThatRegistersItsNameAgainRunsWhole) {
+    Probe* a = nullptr;
+    BootWith([&] { a = Probed("A"); });
+    std::vector<std::string> ran;
+    const std::string first(40, 'a'); // on the heap: a capture freed under the running call would show
+    a->RegisterInvoke("Ping", [&ran, a, first] {
+        a->RegisterInvoke("Ping", [&ran] { ran.push_back("second"); });
+        ran.push_back(first);
+    });
+    a->Invoke("Ping", 0.1f);
+    Frames(3);
+    a->Invoke("Ping", 0.1f);
+    Frames(3);
+    EXPECT_EQ(ran, (std::vector<std::string>{first, "second"}));
+}

@@ -47,7 +47,7 @@ struct MixerState {
 
     // Main thread only.
     std::shared_ptr<AudioOutput> output;
-    std::map<std::string, std::unique_ptr<AudioClip>> clips;
+    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
     std::string music;
     VoiceId musicVoice = 0;
     VoiceId nextId = 1;
@@ -58,9 +58,10 @@ MixerState& Mixer() {
     return s;
 }
 
-const AudioClip* LoadAudioClip(const std::string& name) {
+const AudioClip* LoadAudioClip(std::string_view view) {
     auto& s = Mixer();
-    if (auto it = s.clips.find(name); it != s.clips.end()) return it->second.get();
+    if (auto it = s.clips.find(view); it != s.clips.end()) return it->second.get();
+    const std::string name(view); // first use only
     std::unique_ptr<AudioClip> clip;
     if (Resources::IsValidName(name)) {
         const auto path = Resources::AssetsRoot() / "sounds" / (name + ".wav");
@@ -95,7 +96,7 @@ MixVoice* FreeMixVoice() {
     return quietest;
 }
 
-VoiceId StartVoice(const std::string& name, AudioBus bus, float volume, bool loop, float fadeSeconds) {
+VoiceId StartVoice(std::string_view name, AudioBus bus, float volume, bool loop, float fadeSeconds) {
     auto& s = Mixer();
     if (!s.output) return 0;
     const AudioClip* clip = LoadAudioClip(name);
@@ -147,12 +148,12 @@ void Audio::SetOutput(std::shared_ptr<AudioOutput> output) {
         s.musicVoice = StartVoice(s.music, AudioBus::Music, c_MusicVolume, true, 0);
 }
 
-void Audio::Play(const std::string& name, float volume) {
+void Audio::Play(std::string_view name, float volume) {
     if (!Mixer().effectsOn) return;
     StartVoice(name, AudioBus::Effects, c_EffectsVolume * volume, false, 0);
 }
 
-Audio::VoiceId Audio::StartLoop(const std::string& name, float volume, float fadeSeconds) {
+Audio::VoiceId Audio::StartLoop(std::string_view name, float volume, float fadeSeconds) {
     if (!Mixer().effectsOn) return 0;
     return StartVoice(name, AudioBus::Effects, c_EffectsVolume * volume, true, fadeSeconds);
 }
@@ -161,7 +162,7 @@ void Audio::StopLoop(VoiceId voice, float fadeSeconds) {
     FadeOutVoice(voice, fadeSeconds);
 }
 
-void Audio::PlayMusic(const std::string& name, float crossfadeSeconds) {
+void Audio::PlayMusic(std::string_view name, float crossfadeSeconds) {
     auto& s = Mixer();
     if (name == s.music) return;
     s.music = name;
@@ -264,8 +265,8 @@ void Audio::Reset() {
     s.suspended = false;
 }
 
-void LoggingAudioOutput::Started(const std::string& name) {
-    Log::Info("[Audio] " + name);
+void LoggingAudioOutput::Started(std::string_view name) {
+    Log::Info("[Audio] " + std::string(name));
 }
 
 } // namespace engine

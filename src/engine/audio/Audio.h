@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,7 +21,7 @@ class AudioOutput {
     virtual ~AudioOutput() = default;
     virtual int SampleRate() const = 0;
     // A sound started playing.
-    virtual void Started(const std::string& name) { (void)name; }
+    virtual void Started(std::string_view name) { (void)name; }
 };
 
 class Audio {
@@ -33,12 +34,13 @@ class Audio {
     // nullptr: silence (and nothing is logged).
     static void SetOutput(std::shared_ptr<AudioOutput> output);
 
-    static void Play(const std::string& name, float volume = 1.0f);
+    // Names are views: a name longer than a short string's room builds no string on the way.
+    static void Play(std::string_view name, float volume = 1.0f);
     // A looping effect that fades in; StopLoop fades it out and ends it.
-    static VoiceId StartLoop(const std::string& name, float volume, float fadeSeconds);
+    static VoiceId StartLoop(std::string_view name, float volume, float fadeSeconds);
     static void StopLoop(VoiceId voice, float fadeSeconds);
     // Cross-fades from the playing track to this one (the same track goes on as it is).
-    static void PlayMusic(const std::string& name, float crossfadeSeconds);
+    static void PlayMusic(std::string_view name, float crossfadeSeconds);
     static const std::string& Music();
 
     static void SetEffectsOn(bool on);
@@ -61,7 +63,7 @@ class Audio {
 class LoggingAudioOutput : public AudioOutput {
   public:
     int SampleRate() const override { return 22050; }
-    void Started(const std::string& name) override;
+    void Started(std::string_view name) override;
 };
 
 } // namespace engine

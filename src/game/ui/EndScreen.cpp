@@ -117,16 +117,12 @@ void EndScreen::SetButtons() {
 }
 
 engine::Routine EndScreen::ShowStars(int currentLevelStars) {
-    // The names made once: the frames that animate allocate nothing.
-    static const std::string starSounds[3] = {GameSounds::c_ResultStar[0], GameSounds::c_ResultStar[1],
-                                              GameSounds::c_ResultStar[2]};
-    static const std::string unlockSound = GameSounds::c_LevelUnlock;
     co_await engine::WaitForSeconds(c_FirstStarDelay);
     for (int i = 0; i < currentLevelStars; ++i) {
         if (i < int(m_Stars.size())) SetActive(m_Stars[size_t(i)], true);
-        engine::Audio::Play(starSounds[std::min(i, 2)]);
+        engine::Audio::Play(GameSounds::c_ResultStar[std::min(i, 2)]);
         co_await engine::WaitForSeconds(c_StarInterval);
     }
     // The stars of this round opened a new level.
-    if (UnlockedLevels() > m_UnlockedLevelsBefore) engine::Audio::Play(unlockSound);
+    if (UnlockedLevels() > m_UnlockedLevelsBefore) engine::Audio::Play(GameSounds::c_LevelUnlock);
 }

@@ -41,11 +41,10 @@ void EndScreenPieceItem::SetCoverShown(bool shown) {
 engine::Routine EndScreenPieceItem::ShowNewPiece() {
     // Made once: the frames that animate allocate nothing.
     static const std::string uncover = c_UncoverProperty;
-    static const std::string sound = GameSounds::c_PuzzlePiece;
     m_IsAnimating = true;
     SetCoverShown(true);
     co_await engine::WaitForSeconds(c_UncoverDelay);
-    engine::Audio::Play(sound);
+    engine::Audio::Play(GameSounds::c_PuzzlePiece);
     engine::Image* cover = m_Cover.Get();
     engine::Material* material = cover ? cover->material() : nullptr;
     const float from = material ? material->GetFloat(uncover) : 0.0f;

@@ -16,7 +16,8 @@ namespace {
 
 using engine::Audio;
 
-std::string Wav(int channels, int rate, int bits, const std::vector<int16_t>& samples, bool truncate = false) {
+std::string Wav(int channels, int rate, int bits, const std::vector<int16_t>& samples,
+                bool truncate = false) {
     std::string out;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -78,7 +79,7 @@ TEST(AudioWav, DecodesPcm16AndRefusesTheRest) {
 class RecordingOutput : public engine::AudioOutput {
   public:
     int SampleRate() const override { return 8000; }
-    void Started(const std::string& name) override { started.push_back(name); }
+    void Started(std::string_view name) override { started.emplace_back(name); }
     std::vector<std::string> started;
 };
 

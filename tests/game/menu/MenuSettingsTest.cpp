@@ -17,7 +17,7 @@ namespace {
 class RecordingOutput : public engine::AudioOutput {
   public:
     int SampleRate() const override { return 22050; }
-    void Started(const std::string& name) override { started.push_back(name); }
+    void Started(std::string_view name) override { started.emplace_back(name); }
     std::vector<std::string> started;
 };
 
