@@ -56,13 +56,16 @@
 
 // clang-format off
 EM_JS(void, memodraw_present, (const uint8_t* rgba, int w, int h, int x, int y, int dx, int dy, int dw, int dh), {
-    // rgba: w x h pixels, top row first, at (x, y) of the canvas; only its rectangle (dx, dy, dw, dh) goes.
+    // rgba: the framebuffer, w x h pixels, bottom row first, at (x, y) of the canvas; only its rectangle
+    // (dx, dy, dw, dh) goes. The canvas is shown upside down (a CSS flip), so its rows are the framebuffer's
+    // as they are: no copy to turn them over.
     var canvas = Module["canvas"];
     var state = Module["memodrawPresent"] || (Module["memodrawPresent"] = {});
     if (!state.ctx || state.canvas !== canvas) {
         state.canvas = canvas;
         state.ctx = canvas.getContext("2d", {alpha: false});
         state.image = null;
+        canvas.style.transform = "scaleY(-1)";
     }
     if (!state.image || state.ptr !== rgba || state.image.width !== w || state.image.height !== h ||
         state.image.data.buffer !== HEAPU8.buffer) {
@@ -223,9 +226,8 @@ struct WebState {
     FrontEndLoop loop; // the pointer as the page reported it, the clock, the pause
 
     WebPresent present = WebPresent::Canvas2D;
-    std::vector<uint8_t> flipped; // the last frame top row first, as the 2D canvas wants
-    bool presentAll = true;       // the canvas was cleared (resized, restored): hand over the whole frame
-    bool woken = true;            // input or a callback since the last frame: run one even when idle
+    bool presentAll = true; // the canvas was cleared (resized, restored): hand over the whole frame
+    bool woken = true;      // input or a callback since the last frame: run one even when idle
 
     // A script playing in place of the player's input.
     std::ifstream scriptFile;
@@ -327,23 +329,12 @@ bool PresentWebGl(const Raster& fb, const std::vector<IntRect>& changed) {
 
 void PresentCanvas2D(const Raster& fb, const std::vector<IntRect>& changed) {
     const int sw = fb.Width(), sh = fb.Height();
-    const size_t row = size_t(sw) * 4, bytes = row * size_t(sh);
-    if (g.flipped.size() != bytes) {
-        g.flipped.assign(bytes, 0);
-        g.presentAll = true;
-    }
-    const auto copy = [&](const IntRect& d) {
-        const size_t x = size_t(d.x0) * 4, n = size_t(d.x1 - d.x0) * 4;
-        for (int y = d.y0; y < d.y1; ++y)
-            std::memcpy(g.flipped.data() + size_t(sh - 1 - y) * row + x, fb.Pixels() + size_t(y) * row + x,
-                        n);
-    };
+    // The canvas is shown upside down: the game area's top row is the canvas's row below the bar there.
+    const int top = g.backingHeight - int(g.box.y) - sh;
     const auto put = [&](const IntRect& d) {
-        memodraw_present(g.flipped.data(), sw, sh, int(g.box.x), int(g.box.y), d.x0, sh - d.y1, d.x1 - d.x0,
-                         d.y1 - d.y0);
+        memodraw_present(fb.Pixels(), sw, sh, int(g.box.x), top, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     };
     if (g.presentAll) {
-        copy({0, 0, sw, sh});
         put({0, 0, sw, sh});
         g.presentAll = false;
         return;
@@ -352,12 +343,11 @@ void PresentCanvas2D(const Raster& fb, const std::vector<IntRect>& changed) {
     IntRect box;
     long long area = 0;
     for (const IntRect& d : changed) {
-        copy(d);
         box = box.Union(d);
         area += d.Area();
     }
-    // The copy holds the last frame everywhere, so the bounding box hands over the same pixels; it goes as
-    // one call when the pixels it adds cost less than the calls it saves.
+    // The framebuffer holds the whole frame, so the bounding box hands over the same pixels; it goes as one
+    // call when the pixels it adds cost less than the calls it saves.
     if (box.Area() <= area + (long long)(changed.size() - 1) * c_PutCallPixels) {
         put(box);
         return;
