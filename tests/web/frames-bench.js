@@ -4,9 +4,11 @@
 // round. A report, not a test: run by scripts/web-bench.sh, which serves the page and prepares the data.
 //
 // Per scene and way: p50 and p95 of a frame's time on the page's main thread (the game's frame and the hand
-// over to the browser, measured by the game) and of the interval between two frames' starts (what the page
-// shows), over the measured frames of the script's "# bench:" line; and the frames shown late: the browser's
-// frame times (the animation frames' timestamps) more than 1.5 display refreshes apart, a refresh skipped.
+// over to the browser, measured by the game), of the hand-over alone, and of the interval between two
+// frames' starts (what the page shows), over the measured frames of the script's "# bench:" line; and the
+// frames shown late: the browser's frame times (the animation frames' timestamps) more than 1.5 display
+// refreshes apart, a refresh skipped. The same intervals of an empty page under the same throttle are the
+// browser's own floor.
 //
 // Environment: MEMODRAW_WEB_URL (the served page), MEMODRAW_BENCH_STORE (localStorage item of an onboarded
 // player), MEMODRAW_BENCH_ROUNDS, MEMODRAW_BENCH_THROTTLE, MEMODRAW_BENCH_SCENES (names, comma separated),
@@ -75,12 +77,38 @@ async function playOnce(browser, scene, { full, present }) {
   }
 }
 
+// The browser's own floor for the intervals: an empty page's animation frames under the same throttle, each
+// callback start and timestamp taken as the game's frames take them.
+async function emptyPageFrames(browser, count) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.setContent("<canvas></canvas>");
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE });
+    return await page.evaluate((n) => new Promise((done) => {
+      const frames = [];
+      const step = (shown) => {
+        frames.push([frames.length + 1, performance.now(), 0, 0, 0, shown, 0]);
+        if (frames.length < n) requestAnimationFrame(step);
+        else done(frames);
+      };
+      requestAnimationFrame(step);
+    }), count);
+  } finally {
+    await context.close();
+  }
+}
+
+function intervals(frames, field) {
+  return frames.slice(1).map((f, i) => f[field] - frames[i][field]);
+}
+
 async function main() {
   const browser = await launch(["--use-angle=swiftshader", "--enable-unsafe-swiftshader"]);
   const scenes = SCENES.map(readScene);
   const ways = [];
   for (const present of PRESENT) for (const full of [false, true]) ways.push({ present, full });
-  const samples = {}; // scene -> way -> {work: [], interval: [], pixels: []}
+  const samples = {}; // scene -> way -> {work: [], present: [], interval: [], shown: [], pixels: [], rects: []}
   const key = (w) => `${w.present}${w.full ? " full" : ""}`;
   for (let round = 0; round < ROUNDS; round++) {
     for (const scene of scenes) {
@@ -95,16 +123,18 @@ async function main() {
           into.present.push(frames[i][6]);
           into.rects.push(frames[i][4]);
           into.pixels.push(frames[i][3]);
-          if (i > 0) into.interval.push(frames[i][1] - frames[i - 1][1]);
-          if (i > 0) into.shown.push(frames[i][5] - frames[i - 1][5]);
         }
+        into.interval.push(...intervals(frames, 1));
+        into.shown.push(...intervals(frames, 5));
         process.stderr.write(`  round ${round + 1}, ${scene.name}, ${key(way)}: ${frames.length} frames, ` +
           `${((Date.now() - t0) / 1000).toFixed(0)} s\n`);
       }
     }
   }
+  const empty = await emptyPageFrames(browser, 300);
   await browser.close();
 
+  const late = (shown) => shown.filter((v) => v > 1.5 * REFRESH_MS).length / Math.max(1, shown.length);
   const report = {};
   for (const scene of scenes) {
     report[scene.name] = {};
@@ -115,10 +145,13 @@ async function main() {
         interval50: percentile(s.interval, 50), interval95: percentile(s.interval, 95),
         present50: percentile(s.present, 50), present95: percentile(s.present, 95),
         pixels50: percentile(s.pixels, 50), rects50: percentile(s.rects, 50), frames: s.work.length,
-        late: s.shown.filter((v) => v > 1.5 * REFRESH_MS).length / Math.max(1, s.shown.length),
+        late: late(s.shown),
       };
     }
   }
+  const emptyInterval = intervals(empty, 1), emptyShown = intervals(empty, 5);
+  report["empty page"] = { interval50: percentile(emptyInterval, 50), interval95: percentile(emptyInterval, 95),
+    late: late(emptyShown), frames: empty.length };
   if (process.env.MEMODRAW_BENCH_JSON) fs.writeFileSync(process.env.MEMODRAW_BENCH_JSON, JSON.stringify(report, null, 1));
 
   const f = (v) => (v >= 10 ? v.toFixed(0) : v.toFixed(1));
@@ -138,6 +171,9 @@ async function main() {
         `${pct(d.late)} / ${pct(u.late)} | ${Math.round(d.pixels50)}, ${d.rects50} |`);
     }
   }
+  const e = report["empty page"];
+  console.log(`\nreference, an empty page's animation frames under the same throttle: interval ${f(e.interval50)} / ` +
+    `${f(e.interval95)}, shown late ${pct(e.late)}`);
   const drawing = report.drawing;
   if (drawing) {
     for (const present of PRESENT) {
