@@ -91,7 +91,10 @@ constexpr float c_PercentY = -140, c_PraiseY = -255, c_ResultStarsY = -400;
 constexpr float c_ResultStarSpacing = 170, c_ResultStarSide = 140;
 constexpr Vec2 c_ResultPanelPos{0, -30};
 constexpr Vec2 c_ResultPanelSize{880, 1000};
-constexpr float c_PuzzleY = 85; // the puzzle grid above the panel's centre, its bar above the panel's bottom
+constexpr float c_PuzzleBarY = 85; // the progress bar above the panel's bottom
+// The puzzle grid and the final picture above the panel's centre: halfway between the bar and the panel's
+// top, so that a picture 800 high keeps inside the panel when its happy end pops.
+constexpr float c_PuzzleY = 54;
 constexpr float c_PuzzleSide = 760;
 constexpr float c_EndButtonsY = 300;
 constexpr float c_EndButtonSide = 160, c_EndButtonSpacing = 60;
@@ -473,8 +476,9 @@ void BuildEndScreen(Scene& s, const Vec2& pictureSize) {
     puzzle->m_Grid = grid;
     puzzle->m_Piece = tile;
     puzzle->m_FinalImageRoot = finalRoot;
-    engine::Image* progress = Bar("ProgressBar", panel, {0.5f, 0}, {0, c_PuzzleY}, {c_BarWidth, c_BarHeight},
-                                  "ui_bar_frame", "ui_bar_fill", GameSceneBuilder::c_ProgressFill);
+    engine::Image* progress =
+        Bar("ProgressBar", panel, {0.5f, 0}, {0, c_PuzzleBarY}, {c_BarWidth, c_BarHeight}, "ui_bar_frame",
+            "ui_bar_fill", GameSceneBuilder::c_ProgressFill);
     puzzle->m_ProgressionFill = progress;
     screen.m_ProgressionFill = progress;
     for (int i = 0; i < 3; ++i)

@@ -81,8 +81,8 @@ TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockThePieceGridAndTheHappyEnd
     // The happy end turns the sun's picture counter-clockwise, 2 to 3 degrees at this moment: its top edge,
     // level once settled, falls to the left by some 17 to 25 px between two columns 480 px apart. An unturned
     // draw of the popped picture would keep the edge level.
-    const Shot turning = load("feel-08-happy-end-turning.png"),
-               settled = load("feel-09-happy-end-settled.png");
+    const Shot turning = load("feel-09-happy-end-turning.png"),
+               settled = load("feel-10-happy-end-settled.png");
     const int panelTop = 510, below = 700, left = 300, right = 780;
     const int settledLeft = PictureTopEdge(settled, left, panelTop, below),
               settledRight = PictureTopEdge(settled, right, panelTop, below);
@@ -94,6 +94,15 @@ TEST(FeelDemo, TheScriptShowsTheSettingsTheSnapTheLockThePieceGridAndTheHappyEnd
     ASSERT_NE(turnedRight, -1);
     EXPECT_GE(turnedLeft - turnedRight, 10) << "the picture is turned mid-spin";
     EXPECT_LE(turnedLeft - turnedRight, 35);
+
+    // At its largest the popped picture stays inside the panel, whose white starts at row 500 from the top:
+    // just above that edge the backdrop shows as it does once the picture has settled.
+    const Shot pop = load("feel-08-happy-end-pop.png");
+    const int abovePanel = pop.h - 1 - 494;
+    for (int x : {300, 540, 780})
+        EXPECT_TRUE(Near(pop.At(x, abovePanel), settled.At(x, abovePanel), 12))
+            << "nothing of the picture above the panel at x " << x;
+    EXPECT_LT(PictureTopEdge(pop, 540, panelTop, below), settledLeft) << "the picture popped";
     fs::remove_all(dir);
 }
 

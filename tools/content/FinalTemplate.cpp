@@ -27,10 +27,13 @@ ordered_json FinalTemplate::Make(const std::string& name, const std::string& spr
     const double sparkle = std::min(width, height) * 0.3;
     ordered_json children = ordered_json::array();
     ordered_json tracks = ordered_json::array();
+    // A pop of 6 %: turned by its wiggle as well, a picture at the end screen's full height still keeps
+    // inside the result panel (and the level cards have room to spare).
     tracks.push_back(
         {{"path", ""},
          {"property", "scale"},
-         {"keys", {{0.0, 1, 1}, {0.25, 1.12, 1.12}, {0.5, 0.95, 0.95}, {0.75, 1.05, 1.05}, {1.0, 1, 1}}}});
+         {"keys",
+          {{0.0, 1, 1}, {0.25, 1.06, 1.06}, {0.5, 0.975, 0.975}, {0.75, 1.025, 1.025}, {1.0, 1, 1}}}});
     tracks.push_back({{"path", ""},
                       {"property", "rotation"},
                       {"keys", {{0.0, 0}, {0.2, -3}, {0.45, 3}, {0.7, -1.5}, {0.9, 0}}}});
