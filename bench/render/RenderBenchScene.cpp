@@ -412,7 +412,7 @@ void RenderBenchScene::DrawElement(Raster& r, const BenchElement& e, float dx, f
         const Texture& f = *e.field->Field();
         const PixelView field{f.width(), f.height(), reinterpret_cast<const uint8_t*>(f.Pixels().data()),
                               false};
-        r.DrawSmoothMask(field, e.field->InkedRows(), {0.0f, 0.0f, float(f.width()), float(f.height())}, dst,
+        r.DrawSmoothMask(field, e.field->Peaks(), {0.0f, 0.0f, float(f.width()), float(f.height())}, dst,
                          st, e.smooth);
         break;
     }

@@ -284,7 +284,7 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     c.copy = opaqueResult && (c.sample != Sample::Direct || !c.modulate);
     if (job.smooth) {
         SetUpSmooth(*job.smooth, job.element, c);
-        c.inkedRows = job.inkedRows;
+        c.peaks = job.peaks;
     }
     Record(std::move(c));
     return true;
@@ -1139,10 +1139,10 @@ int Raster::AddTable(const std::array<uint8_t, 256>& table) {
     return int(m_Tables.size()) - 1;
 }
 
-void Raster::DrawSmoothMask(const PixelView& field, const uint8_t* inkedRows, const RectF& src,
+void Raster::DrawSmoothMask(const PixelView& field, const SmoothPeaks& peaks, const RectF& src,
                             const RectF& dst, const DrawState& state, const SmoothMaskStyle& style) {
     ImageJob job;
-    job.inkedRows = inkedRows;
+    job.peaks = peaks;
     job.tex = field;
     job.src = src;
     job.dst = dst;
@@ -1202,88 +1202,224 @@ void Raster::SetUpSmooth(const SmoothMaskStyle& style, const RectF& element, Com
     c.smoothKey = key;
 }
 
-bool Raster::SmoothRowBlank(const Command& c, int y) const {
-    if (!c.inkedRows) return false;
-    // The field rows this row samples, as SourceRows picks them.
-    const auto inked = [&](int i) { return c.inkedRows[c.sy0 + std::clamp(i, 0, c.sh - 1)] != 0; };
-    if (c.sample == Sample::Direct) return !inked(y + c.dy);
-    if (c.sample == Sample::Nearest) return !inked(int(std::floor(c.vA + double(y) * c.vB)));
-    const int iv = int(std::floor(c.vA + double(y) * c.vB - 0.5));
-    return !inked(iv) && !inked(iv + 1);
+const Raster::SmoothColumns& Raster::SmoothColumnsFor(const Command& c, int x0, int x1) {
+    SmoothColumns& k = m_SmoothColumns;
+    if (k.command == &c && k.flush == m_Flushes && k.x0 == x0 && k.x1 == x1) return k;
+    // Where each pixel samples is the same on every row of the draw: worked out once per draw and range.
+    k.command = &c;
+    k.flush = m_Flushes;
+    k.x0 = x0;
+    k.x1 = x1;
+    const int n = x1 - x0, last = c.sw - 1;
+    k.left.resize(size_t(n));
+    k.weight.resize(size_t(n));
+    k.first = last;
+    int end = 0;
+    const auto place = [&](int i, int t0, int t1, uint16_t weight) {
+        k.left[size_t(i)] = t0;
+        k.weight[size_t(i)] = weight;
+        k.first = std::min(k.first, t0);
+        end = std::max(end, t1 + 1);
+    };
+    if (c.sample == Sample::Direct) {
+        for (int i = 0; i < n; ++i)
+            place(i, x0 + i + c.dx, x0 + i + c.dx, 0);
+    } else {
+        // Stepped from the unclipped box's start, as FetchRow does, so that a damaged redraw samples alike.
+        const bool bilinear = c.sample == Sample::Bilinear;
+        const int64_t step = std::llround(c.uB * 65536.0);
+        int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0) +
+                    int64_t(x0 - c.bx0) * step;
+        for (int i = 0; i < n; ++i, u += step) {
+            const int iu = int(u >> 16);
+            if (!bilinear) {
+                const int t = std::clamp(iu, 0, last);
+                place(i, t, t, 0);
+                continue;
+            }
+            const int t0 = std::clamp(iu, 0, last), t1 = std::clamp(iu + 1, 0, last);
+            // A clamped pair is one texel: weight 0 reads only the left one.
+            place(i, t0, t1, t1 == t0 ? 0 : uint16_t((u >> 8) & 0xFF));
+        }
+    }
+    for (int32_t& t : k.left)
+        t -= k.first;
+    k.count = std::max(0, end - k.first);
+    k.column.resize(size_t(k.count + 1) * 4);
+    k.reaches.resize(size_t(n + c_SmoothBlock - 1) / c_SmoothBlock);
+    for (size_t b = 0; b < k.reaches.size(); ++b) {
+        const int i0 = int(b) * c_SmoothBlock, i1 = std::min(n, i0 + c_SmoothBlock);
+        std::array<int32_t, 2> r{k.left[size_t(i0)], 0};
+        for (int i = i0; i < i1; ++i) {
+            r[0] = std::min(r[0], k.left[size_t(i)]);
+            r[1] = std::max(r[1], k.left[size_t(i)] + (k.weight[size_t(i)] != 0 ? 1 : 0));
+        }
+        k.reaches[b] = r;
+    }
+    // The weights by pixel pair, as the vector loop loads them: the left weights of pixels i and i + 1, then
+    // their right weights.
+    k.pairWeights.resize(size_t(n + 1) / 2 * 16);
+    for (int i = 0; i < n; ++i) {
+        uint16_t* w = k.pairWeights.data() + size_t(i / 2) * 16 + size_t(i % 2) * 4;
+        std::fill_n(w, 4, uint16_t(256 - k.weight[size_t(i)]));
+        std::fill_n(w + 8, 4, k.weight[size_t(i)]);
+    }
+    return k;
 }
 
-void Raster::FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* out) const {
+int Raster::SmoothCut(const Command& c) {
+    if (c.mixChannels) {
+        MixProductsFor(c);
+        return m_MixCut;
+    }
+    return LookFor(c).cut;
+}
+
+bool Raster::FindSmoothSpans(const Command& c, int y, int x0, int x1) {
+    m_SmoothSpans.clear();
+    const int cut = SmoothCut(c);
+    const SmoothPeaks& p = c.peaks;
+    if (!p.rows || !p.runs) {
+        m_SmoothSpans.push_back({x0, x1});
+        return true;
+    }
+    // The field rows this row samples (bilinear: both of the pair, also where the second weighs nothing).
+    const auto fieldRow = [&](int i) { return c.sy0 + std::clamp(i, 0, c.sh - 1); };
+    int ra, rb;
+    if (c.sample == Sample::Bilinear) {
+        const int iv = int(std::floor(c.vA + double(y) * c.vB - 0.5));
+        ra = fieldRow(iv);
+        rb = fieldRow(iv + 1);
+    } else {
+        ra = rb = fieldRow(c.sample == Sample::Direct ? y + c.dy : int(std::floor(c.vA + double(y) * c.vB)));
+    }
+    // Rows without paint are passed over even where an empty field would show a trace (a soft cut wider
+    // than the threshold band).
+    if (std::max(p.rows[ra], p.rows[rb]) <= std::max(cut, 0)) return false;
+    if (cut < 0) {
+        m_SmoothSpans.push_back({x0, x1});
+        return true;
+    }
+    // A sampled alpha is at most the largest of the texels it blends: blocks that read only runs at or below
+    // the cut show nothing.
+    const SmoothColumns& k = SmoothColumnsFor(c, x0, x1);
+    const uint8_t* runsA = p.runs + size_t(ra) * size_t(p.runsPerRow);
+    const uint8_t* runsB = p.runs + size_t(rb) * size_t(p.runsPerRow);
+    const int base = c.sx0 + k.first;
+    for (size_t b = 0; b < k.reaches.size(); ++b) {
+        const int r0 = (base + k.reaches[b][0]) >> SmoothPeaks::c_RunShift;
+        const int r1 = (base + k.reaches[b][1]) >> SmoothPeaks::c_RunShift;
+        bool live = false;
+        for (int r = r0; r <= r1 && !live; ++r)
+            live = std::max(runsA[r], runsB[r]) > cut;
+        if (!live) continue;
+        const int s0 = x0 + int(b) * c_SmoothBlock, s1 = std::min(x1, s0 + c_SmoothBlock);
+        if (!m_SmoothSpans.empty() && m_SmoothSpans.back()[1] == s0) {
+            m_SmoothSpans.back()[1] = s1;
+        } else {
+            m_SmoothSpans.push_back({s0, s1});
+        }
+    }
+    return !m_SmoothSpans.empty();
+}
+
+void Raster::FetchSmoothSpan(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1,
+                             bool alpha, bool straight, int cut, uint8_t* out) {
+    SmoothColumns& k = m_SmoothColumns;
+    const int32_t* left = k.left.data();
+    const uint16_t* weight = k.weight.data();
+    // The columns the span reads, blended vertically; the one past the last repeats it.
+    const int t0 = left[i0], t1 = left[i1 - 1] + 1, end = std::min(t1, k.count - 1);
+    uint16_t* col = k.column.data();
+    const uint8_t* a = row0 + size_t(k.first) * 4;
+    const uint8_t* b = row1 + size_t(k.first) * 4;
+    if (alpha) {
+        // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the
+        // alpha a whole fetch gives.
+        for (int t = t0; t <= end; ++t)
+            col[t] = uint16_t((a[size_t(t) * 4 + 3] * (256 - fv) + b[size_t(t) * 4 + 3] * fv) >> 8);
+        if (t1 > end) col[t1] = col[end];
+        for (int i = i0; i < i1; ++i) {
+            const uint32_t fu = weight[i];
+            const uint16_t* pair = col + left[i];
+            out[i] = uint8_t((pair[0] * (256 - fu) + pair[1] * fu) >> 8);
+        }
+        return;
+    }
+    // As FetchBilinearSeparable: premultiplied columns, blended across, unpremultiplied. Pixels whose alpha
+    // is at or below cut come out clear.
+    VerticalPass(a + size_t(t0) * 4, b + size_t(t0) * 4, fv, end - t0 + 1, straight, col + size_t(t0) * 4);
+    if (t1 > end) std::copy_n(col + size_t(end) * 4, 4, col + size_t(t1) * 4);
+    int i = i0;
+#if ENGINE_RENDER_SSE2
+    const __m128i z = _mm_setzero_si128();
+    const uint16_t* pairWeights = k.pairWeights.data();
+    for (; i + 2 <= i1; i += 2) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + size_t(left[i]) * 4));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + size_t(left[i + 1]) * 4));
+        const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + size_t(i) * 8));
+        const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + size_t(i) * 8 + 8));
+        const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(l, r), wl),
+                                                       _mm_mullo_epi16(_mm_unpackhi_epi64(l, r), wr)),
+                                         8);
+        const int alphaA = _mm_extract_epi16(h, 3), alphaB = _mm_extract_epi16(h, 7);
+        __m128i result = h;
+        if (std::max(alphaA, alphaB) <= cut) {
+            result = z;
+        } else if (!straight && (alphaA & alphaB) != 255) {
+            const __m128i ma =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c_UnpremultiplyLanes[alphaA]));
+            const __m128i mb =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c_UnpremultiplyLanes[alphaB]));
+            result = _mm_mulhi_epu16(_mm_slli_epi16(h, 8), _mm_unpacklo_epi64(ma, mb));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(i) * 4), _mm_packus_epi16(result, z));
+    }
+#endif
+    for (; i < i1; ++i) {
+        const uint32_t g = 256 - weight[i], f = weight[i];
+        const uint16_t* l = col + size_t(left[i]) * 4;
+        uint32_t h[4];
+        for (int ch = 0; ch < 4; ++ch)
+            h[ch] = (uint32_t(l[ch]) * g + uint32_t(l[ch + 4]) * f) >> 8;
+        uint8_t* o = out + size_t(i) * 4;
+        if (int(h[3]) <= cut) {
+            Store32(o, 0);
+            continue;
+        }
+        o[3] = uint8_t(h[3]);
+        for (int ch = 0; ch < 3; ++ch) {
+            o[ch] = straight ? uint8_t(h[ch])
+                             : uint8_t(std::min(255u, ((h[ch] << 8) * c_Unpremultiply[h[3]]) >> 16));
+        }
+    }
+}
+
+void Raster::BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* out, bool clearGaps) {
+    const int n = x1 - x0;
+    if (m_SmoothAlpha.size() < size_t(m_Width) * 5 + 16) m_SmoothAlpha.resize(size_t(m_Width) * 5 + 16);
     const uint8_t* row0;
     const uint8_t* row1;
     uint32_t fv;
     SourceRows(c, y, row0, row1, fv);
-    const int n = x1 - x0, last = c.sw - 1;
-    if (c.sample == Sample::Direct) {
-        for (int i = 0; i < n; ++i)
-            out[i] = row0[size_t(x0 + i + c.dx) * 4 + 3];
-        return;
-    }
-    // Stepped from the unclipped box's start, as FetchRow does, so that a damaged redraw samples alike.
-    const bool bilinear = c.sample == Sample::Bilinear;
-    const int64_t step = std::llround(c.uB * 65536.0);
-    int64_t u = std::llround((c.uA + double(c.bx0) * c.uB - (bilinear ? 0.5 : 0.0)) * 65536.0) +
-                int64_t(x0 - c.bx0) * step;
-    if (!bilinear) {
-        for (int i = 0; i < n; ++i, u += step)
-            out[i] = row0[size_t(std::clamp(int(u >> 16), 0, last)) * 4 + 3];
-        return;
-    }
-    // Where each pixel samples is the same on every row of the draw: worked out once per draw and range.
-    SmoothColumns& k = m_SmoothColumns;
-    if (k.command != &c || k.flush != m_Flushes || k.x0 != x0 || k.x1 != x1) {
-        k.command = &c;
-        k.flush = m_Flushes;
-        k.x0 = x0;
-        k.x1 = x1;
-        k.left.resize(size_t(n));
-        k.weight.resize(size_t(n));
-        k.first = last;
-        int end = 0;
-        for (int i = 0; i < n; ++i, u += step) {
-            const int iu = int(u >> 16);
-            const int t0 = std::clamp(iu, 0, last), t1 = std::clamp(iu + 1, 0, last);
-            // A clamped pair is one texel: weight 0 reads only the left one.
-            k.left[size_t(i)] = t0;
-            k.weight[size_t(i)] = t1 == t0 ? 0 : uint16_t((u >> 8) & 0xFF);
-            k.first = std::min(k.first, t0);
-            end = std::max(end, t1 + 1);
+    SmoothColumnsFor(c, x0, x1);
+    uint8_t* field = m_SmoothAlpha.data();
+    if (!c.mixChannels) {
+        // One colour needs only the field's alpha.
+        for (const auto& s : m_SmoothSpans) {
+            FetchSmoothSpan(row0, row1, fv, s[0] - x0, s[1] - x0, true, false, -1, field);
+            ShadeSmoothOne(c, y, x0, s[0] - x0, s[1] - x0, field, out);
         }
-        for (int32_t& t : k.left)
-            t -= k.first;
-        k.count = std::max(0, end - k.first);
-        k.column.resize(size_t(k.count) + 1);
-    }
-    // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the alpha a
-    // whole fetch gives.
-    uint16_t* col = k.column.data();
-    for (int t = 0; t < k.count; ++t) {
-        const size_t at = size_t(k.first + t) * 4 + 3;
-        col[t] = uint16_t((row0[at] * (256 - fv) + row1[at] * fv) >> 8);
-    }
-    col[k.count] = k.count > 0 ? col[k.count - 1] : 0;
-    const int32_t* left = k.left.data();
-    const uint16_t* weight = k.weight.data();
-    for (int i = 0; i < n; ++i) {
-        const uint32_t fu = weight[i];
-        const uint16_t* pair = col + left[i];
-        out[i] = uint8_t((pair[0] * (256 - fu) + pair[1] * fu) >> 8);
-    }
-}
-
-void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* out) {
-    const int n = x1 - x0;
-    if (m_SmoothAlpha.size() < size_t(m_Width) * 4 + 16) m_SmoothAlpha.resize(size_t(m_Width) * 4 + 16);
-    // One colour needs only the field's alpha; mixing needs its colours too.
-    const uint8_t* field = m_SmoothAlpha.data();
-    size_t stride = 1;
-    if (c.mixChannels) {
-        // The fetch knows its draw by address: one kept copy per draw and range keeps its taps from row
-        // to row; a new copy drops them.
+    } else if (c.sample == Sample::Bilinear && !c.wrap && c.sw <= 2 * c.bw + 16) {
+        // Mixing needs its colours too, fetched as FetchRow's separable filter fetches them.
+        const int cut = SmoothCut(c);
+        for (const auto& s : m_SmoothSpans) {
+            FetchSmoothSpan(row0, row1, fv, s[0] - x0, s[1] - x0, false, c.tex.opaque, cut, field);
+            ShadeSmoothMix(c, y, x0, s[0] - x0, s[1] - x0, field, out);
+        }
+    } else {
+        // Other samplings, fetched whole: the fetch knows its draw by address, so one kept copy per draw
+        // and range keeps its taps from row to row; a new copy drops them.
         if (m_MixFetchOf != &c || m_MixFetchFlush != m_Flushes || m_MixFetch.x0 != x0 ||
             m_MixFetch.x1 != x1) {
             m_MixFetch = c;
@@ -1293,84 +1429,162 @@ void Raster::BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* ou
             m_MixFetchFlush = m_Flushes;
             m_Horizontal.command = nullptr;
         }
-        const uint8_t* row0;
-        const uint8_t* row1;
-        uint32_t fv;
-        SourceRows(c, y, row0, row1, fv);
-        FetchRow(m_MixFetch, row0, row1, fv, m_SmoothAlpha.data());
-        stride = 4;
-    } else {
-        FetchSmoothAlpha(c, y, x0, x1, m_SmoothAlpha.data());
+        FetchRow(m_MixFetch, row0, row1, fv, field);
+        for (const auto& s : m_SmoothSpans)
+            ShadeSmoothMix(c, y, x0, s[0] - x0, s[1] - x0, field, out);
     }
-    const uint8_t* alpha = field + (stride - 1);
-    const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
-    const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
+    if (!clearGaps) return;
+    int at = 0;
+    for (const auto& s : m_SmoothSpans) {
+        std::memset(out + size_t(at) * 4, 0, size_t(s[0] - x0 - at) * 4);
+        at = s[1] - x0;
+    }
+    std::memset(out + size_t(at) * 4, 0, size_t(n - at) * 4);
+}
+
+void Raster::ShadeSmoothOne(const Command& c, int y, int x0, int i0, int i1, const uint8_t* alpha,
+                            uint8_t* out) {
+    const SmoothLook& look = LookFor(c);
     const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
     constexpr int size = Effects::c_NoiseTableSize;
     const uint8_t* noise =
         grain ? Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size : nullptr;
-    if (!c.mixChannels) {
-        // One colour: every pixel is a lookup of its field alpha and its grain.
-        const SmoothLook& look = LookFor(c);
-        // The row's grain laid out along the pixels once (the table repeats), behind the field's alpha.
-        uint8_t* grainRow = m_SmoothAlpha.data() + size_t(m_Width) * 2;
-        if (grain) {
-            for (int i = 0, at = (x0 - c.grainX) & (size - 1); i < n; i += size - at, at = 0)
-                std::memcpy(grainRow + i, noise + at, size_t(std::min(n - i, size - at)));
-        }
-        for (int i = 0; i < n; ++i) {
-            if ((i & 7) == 0 && i + 8 <= n) {
-                uint64_t eight; // eight pixels outside the shape at once
-                std::memcpy(&eight, alpha + i, 8);
-                // None above look.clear (at most 127): with every byte below 128, adding 127 - clear to each
-                // carries into no other byte and sets its top bit only where the byte exceeds clear.
-                constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
-                if (look.clear >= 0 && (((eight + ones * uint64_t(127 - look.clear)) | eight) & tops) == 0) {
-                    std::memset(out + size_t(i) * 4, 0, 32);
-                    i += 7;
-                    continue;
-                }
-            }
-            const uint32_t a = alpha[i];
-            const uint32_t nz = grain ? grainRow[i] : 0;
-            Store32(out + size_t(i) * 4,
-                    look.alpha[a] == 0
-                        ? 0u
-                        : look.rgb[(a >> c_LookAlphaShift) * c_LookGrains + (nz >> c_LookGrainShift)] |
-                              uint32_t(look.alpha[a]) << 24);
-        }
-        return;
+    // Every pixel is a lookup of its field alpha and its grain; the grain laid out along the span once (the
+    // table repeats), behind the field's alpha.
+    uint8_t* grainRow = m_SmoothAlpha.data() + size_t(m_Width) * 2;
+    if (grain) {
+        for (int i = i0, at = (x0 + i0 - c.grainX) & (size - 1); i < i1; i += size - at, at = 0)
+            std::memcpy(grainRow + i, noise + at, size_t(std::min(i1 - i, size - at)));
     }
-    const uint64_t* products = MixProductsFor(c);
-    for (int i = 0; i < n; ++i) {
-        const uint8_t* f = field + size_t(i) * 4;
-        uint8_t* o = out + size_t(i) * 4;
-        if ((i & 7) == 0 && i + 8 <= n && curve[0] == 0) {
-            uint64_t eight[4]; // eight pixels outside the shape at once
-            std::memcpy(eight, f, 32);
-            if (((eight[0] | eight[1] | eight[2] | eight[3]) & 0xFF000000FF000000ull) == 0) {
-                std::memset(o, 0, 32);
+    for (int i = i0; i < i1; ++i) {
+        if (i + 8 <= i1) {
+            uint64_t eight; // eight pixels outside the shape at once
+            std::memcpy(&eight, alpha + i, 8);
+            // None above look.clear (at most 127): with every byte below 128, adding 127 - clear to each
+            // carries into no other byte and sets its top bit only where the byte exceeds clear.
+            constexpr uint64_t ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+            if (look.clear >= 0 && (((eight + ones * uint64_t(127 - look.clear)) | eight) & tops) == 0) {
+                std::memset(out + size_t(i) * 4, 0, 32);
                 i += 7;
                 continue;
             }
         }
-        const uint32_t a = f[3];
-        const uint32_t k = curve[a];
-        if (k == 0) {
-            Store32(o, 0);
+        const uint32_t a = alpha[i];
+        const uint32_t nz = grain ? grainRow[i] : 0;
+        Store32(out + size_t(i) * 4,
+                look.alpha[a] == 0
+                    ? 0u
+                    : look.rgb[(a >> c_LookAlphaShift) * c_LookGrains + (nz >> c_LookGrainShift)] |
+                          uint32_t(look.alpha[a]) << 24);
+    }
+}
+
+void Raster::ShadeSmoothMix(const Command& c, int y, int x0, int i0, int i1, const uint8_t* field,
+                            uint8_t* out) {
+    const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
+    const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
+    const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
+    const uint64_t* products = MixProductsFor(c);
+    // First each pixel's mixed colour with its alpha, and its shade, worked out once per run of equal field
+    // values (the inside of a shape repeats its texels); then the light (shade times grain) on all of them.
+    uint8_t* shades = m_SmoothAlpha.data() + size_t(m_Width) * 4;
+    uint32_t key = 0, px = 0;
+    uint8_t lit = 255;
+    bool known = false;
+    const auto one = [&](int i) {
+        const uint32_t v = Load32(field + size_t(i) * 4);
+        if (!known || v != key) {
+            known = true;
+            key = v;
+            const uint32_t a = v >> 24, k = curve[a];
+            lit = shade ? shade[a] : 255;
+            px = 0;
+            if (k != 0) {
+                // The shares go through the same soft threshold (folded into the products), so that where two
+                // colours meet the boundary is as crisp as the outline.
+                const uint64_t sums = products[v & 0xFF] + products[256 + ((v >> 8) & 0xFF)] +
+                                      products[512 + ((v >> 16) & 0xFF)];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const uint32_t sum = uint32_t(sums >> (c_MixLaneBits * ch)) & ((1u << c_MixLaneBits) - 1);
+                    px |= std::min(255u, (sum + 127) / 255) << (8 * ch);
+                }
+                px |= uint32_t(SpanBlend::Div255(k * c.colour[3])) << 24;
+            }
+        }
+        Store32(out + size_t(i) * 4, px);
+        shades[i] = lit;
+    };
+    int i = i0;
+#if ENGINE_RENDER_SSE2
+    const __m128i z = _mm_setzero_si128();
+    for (; i + 4 <= i1; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + size_t(i) * 4));
+        uint8_t* o = out + size_t(i) * 4;
+        if (curve[0] == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(v, z)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), z); // outside the shape
             continue;
         }
-        // The shares go through the same soft threshold (folded into the products), so that where two
-        // colours meet the boundary is as crisp as the outline.
-        const uint64_t sums = products[f[0]] + products[256 + f[1]] + products[512 + f[2]];
-        uint32_t light = shade ? shade[a] : 255;
-        if (grain) light = SpanBlend::Div255(light * grain[noise[(x0 + i - c.grainX) & (size - 1)]]);
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t sum = uint32_t(sums >> (c_MixLaneBits * ch)) & ((1u << c_MixLaneBits) - 1);
-            const uint32_t mixed = std::min(255u, (sum + 127) / 255);
-            o[ch] = uint8_t(SpanBlend::Div255(mixed * light));
+        if (known && _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_set1_epi32(int(key)))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_set1_epi32(int(px)));
+            Store32(shades + i, lit * 0x01010101u);
+            continue;
         }
-        o[3] = uint8_t(SpanBlend::Div255(k * c.colour[3]));
+        for (int j = 0; j < 4; ++j)
+            one(i + j);
+    }
+#endif
+    for (; i < i1; ++i)
+        one(i);
+    // The grain along the row, laid out once per row and draw, with the start repeated past its end so that
+    // any four from one place read in order.
+    constexpr int size = Effects::c_NoiseTableSize;
+    static constexpr uint8_t c_NoGrain[4] = {255, 255, 255, 255}; // the light is the shade
+    const uint8_t* grainLine = c_NoGrain;
+    if (grain) {
+        if (m_GrainLineOf != &c || m_GrainLineFlush != m_Flushes || m_GrainLineY != y) {
+            m_GrainLineOf = &c;
+            m_GrainLineFlush = m_Flushes;
+            m_GrainLineY = y;
+            const uint8_t* noise = Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size;
+            for (int j = 0; j < size; ++j)
+                m_GrainLine[size_t(j)] = grain[noise[j]];
+            std::copy_n(m_GrainLine.data(), m_GrainLine.size() - size, m_GrainLine.data() + size);
+        }
+        grainLine = m_GrainLine.data();
+    }
+    const auto grainAt = [&](int at) { return grainLine + (grain ? (x0 + at - c.grainX) & (size - 1) : 0); };
+    i = i0;
+#if ENGINE_RENDER_SSE2
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto div255 = [](__m128i x) {
+        x = _mm_add_epi16(x, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= i1; i += 4) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(i) * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, z)) == 0xFFFF) continue;
+        uint32_t s4, g4;
+        std::memcpy(&s4, shades + i, 4);
+        std::memcpy(&g4, grainAt(i), 4);
+        const __m128i light = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s4)), z),
+                                                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(g4)), z)));
+        // Each pixel's light on its colour lanes; its alpha lane keeps the alpha (times 255, divided).
+        const __m128i spread = _mm_unpacklo_epi16(light, light);
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i lo = _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_unpacklo_epi32(spread, spread)),
+                                        _mm_and_si128(alphaLanes, full));
+        const __m128i hi = _mm_or_si128(_mm_andnot_si128(alphaLanes, _mm_unpackhi_epi32(spread, spread)),
+                                        _mm_and_si128(alphaLanes, full));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4),
+                         _mm_packus_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(m, z), lo)),
+                                          div255(_mm_mullo_epi16(_mm_unpackhi_epi8(m, z), hi))));
+    }
+#endif
+    for (; i < i1; ++i) {
+        uint8_t* o = out + size_t(i) * 4;
+        const uint32_t light = SpanBlend::Div255(uint32_t(shades[i]) * *grainAt(i));
+        for (int ch = 0; ch < 3; ++ch)
+            o[ch] = SpanBlend::Div255(o[ch] * light);
     }
 }
 
@@ -1380,6 +1594,9 @@ const uint64_t* Raster::MixProductsFor(const Command& c) {
     m_MixProductsReady = true;
     m_MixProductsKey = c.smoothKey;
     const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
+    m_MixCut = -1;
+    while (m_MixCut < 254 && curve[m_MixCut + 1] == 0)
+        ++m_MixCut;
     for (int from = 0; from < 3; ++from) {
         for (int s = 0; s < 256; ++s) {
             uint64_t lanes = 0;
@@ -1411,9 +1628,10 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
     const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
     for (int a = 0; a < 256; ++a)
         l.alpha[size_t(a)] = SpanBlend::Div255(uint32_t(curve[a]) * c.colour[3]);
-    l.clear = -1;
-    while (l.clear < 127 && l.alpha[size_t(l.clear + 1)] == 0)
-        ++l.clear;
+    l.cut = -1;
+    while (l.cut < 254 && l.alpha[size_t(l.cut + 1)] == 0)
+        ++l.cut;
+    l.clear = std::min(l.cut, 127);
     constexpr int alphas = 256 >> c_LookAlphaShift;
     for (int q = 0; q < alphas; ++q) {
         // Each step of alpha and of grain by its middle; the whole inside by its own value.
@@ -1432,34 +1650,44 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
 }
 
 void Raster::ExecuteSmoothRow(const Command& c, int y) {
-    if (SmoothRowBlank(c, y)) return;
-    const int n = c.x1 - c.x0;
+    // A kept row is built over the draw's whole box, once; otherwise only what shows is built.
+    Resampled* kept = c.resample >= 0 ? m_Resampled.slots[size_t(c.resample)].get() : nullptr;
+    const int r = kept ? y - kept->full.by0 : 0;
+    const uint8_t ready = kept ? kept->rowReady[size_t(r)] : 0;
+    if (ready == c_RowBlank) return;
+    const int bx0 = kept ? kept->full.bx0 : c.x0, bx1 = kept ? bx0 + kept->full.bw : c.x1;
+    if (!ready && !FindSmoothSpans(c, y, bx0, bx1)) {
+        if (kept) kept->rowReady[size_t(r)] = c_RowBlank;
+        return;
+    }
     const uint8_t* cov = nullptr;
     if (NeedsCoverage(c)) {
         if (!BuildCoverage(c, y, m_CoverageBuffer.data())) return;
         cov = m_CoverageBuffer.data();
     }
     uint8_t* buffer = m_RowBuffer.data();
-    const uint8_t* row = buffer;
-    if (c.resample >= 0) {
-        // The finished row is kept while the field and the look stay the same: a still drawing costs a blend.
-        Resampled& e = *m_Resampled.slots[size_t(c.resample)];
-        const int r = y - e.full.by0;
-        uint8_t* px = e.pixels.get() + size_t(r) * size_t(e.full.bw) * 4;
-        if (!e.rowReady[size_t(r)]) {
-            BuildSmoothRow(c, y, e.full.bx0, e.full.bx0 + e.full.bw, px);
-            e.rowReady[size_t(r)] = 1;
+    uint8_t* dst = m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4;
+    const auto blend = [&](int from, const uint8_t* row, int n) {
+        if (cov) {
+            if (row != buffer + size_t(from) * 4) std::memcpy(buffer + size_t(from) * 4, row, size_t(n) * 4);
+            SpanBlend::MultiplyAlpha(buffer + size_t(from) * 4, n, cov + from);
+            row = buffer + size_t(from) * 4;
         }
-        row = px + size_t(c.x0 - e.full.bx0) * 4;
-    } else {
-        BuildSmoothRow(c, y, c.x0, c.x1, buffer);
+        SpanBlend::Over(dst + size_t(from) * 4, row, n);
+    };
+    if (kept) {
+        // The finished row is kept while the field and the look stay the same: a still drawing costs a blend.
+        uint8_t* px = kept->pixels.get() + size_t(r) * size_t(kept->full.bw) * 4;
+        if (!ready) {
+            BuildSmoothSpans(c, y, bx0, bx1, px, true);
+            kept->rowReady[size_t(r)] = 1;
+        }
+        blend(0, px + size_t(c.x0 - bx0) * 4, c.x1 - c.x0);
+        return;
     }
-    if (cov) {
-        if (row != buffer) std::memcpy(buffer, row, size_t(n) * 4);
-        SpanBlend::MultiplyAlpha(buffer, n, cov);
-        row = buffer;
-    }
-    SpanBlend::Over(m_Pixels.data() + (size_t(y) * size_t(m_Width) + size_t(c.x0)) * 4, row, n);
+    BuildSmoothSpans(c, y, c.x0, c.x1, buffer, false);
+    for (const auto& s : m_SmoothSpans)
+        blend(s[0] - c.x0, buffer + size_t(s[0] - c.x0) * 4, s[1] - s[0]);
 }
 
 bool Raster::WritePng(const std::string& path) {

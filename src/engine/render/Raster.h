@@ -105,9 +105,9 @@ class Raster {
                    LayerColours colours);
     // A painted texture's smooth field (SmoothField) as a shape: the field sampled like an image and cut
     // with a soft threshold at one half about a pixel wide, filled with state.color or the mixed channels,
-    // shaded by the style's rim and grain. inkedRows (one flag per field row, may be null) lets rows with
-    // nothing to show be skipped; it must agree with the field.
-    void DrawSmoothMask(const PixelView& field, const uint8_t* inkedRows, const RectF& src, const RectF& dst,
+    // shaded by the style's rim and grain. peaks (may be empty) let what has nothing to show be passed
+    // over; they must agree with the field.
+    void DrawSmoothMask(const PixelView& field, const SmoothPeaks& peaks, const RectF& src, const RectF& dst,
                         const DrawState& state, const SmoothMaskStyle& style);
     // A stencil mask: writes value into the stencil plane wherever the sprite has alpha > 0 inside dst
     // (and the clip, and the stencil test of state.effects, for nested masks). Draws no colour.
@@ -197,7 +197,7 @@ class Raster {
         uint64_t smoothKey = 0; // the look: colour, mix, grain and tables (what a kept finished row needs)
         uint8_t mix[3][3] = {};
         int grainX = 0, grainY = 0;
-        const uint8_t* inkedRows = nullptr; // follows from the field's texels: not part of the hash
+        SmoothPeaks peaks; // follow from the field's texels: not part of the hash
     };
 
     struct ImageJob {
@@ -213,15 +213,17 @@ class Raster {
         uint8_t maskValue = 1;
         const FillParams* radial = nullptr;
         const SmoothMaskStyle* smooth = nullptr;
-        const uint8_t* inkedRows = nullptr;
+        SmoothPeaks peaks;
     };
 
     // A scaled draw's source resampled at its whole on-screen box; rows are filled when first needed.
+    static constexpr uint8_t c_RowBlank = 2;
     struct Resampled {
         Command full; // the draw with its unclipped box (the key, what FetchRow reads)
         std::unique_ptr<uint8_t[]>
-            pixels;                    // bw x bh used of a framebuffer's size, untinted (smooth: finished)
-        std::vector<uint8_t> rowReady; // per row of the box
+            pixels; // bw x bh used of a framebuffer's size, untinted (smooth: finished)
+        std::vector<uint8_t>
+            rowReady; // per row of the box: 0, 1 ready, c_RowBlank (a smooth row shows nothing)
         long long lastUse = 0;
         bool inUse = false;
     };
@@ -292,11 +294,21 @@ class Raster {
     int AddTable(const std::array<uint8_t, 256>& table);
     void SetUpSmooth(const SmoothMaskStyle& style, const RectF& element, Command& c);
     void ExecuteSmoothRow(const Command& c, int y);
-    bool SmoothRowBlank(const Command& c, int y) const;
-    // The field's alpha along pixels [x0, x1) of row y of c, sampled as FetchRow samples.
-    void FetchSmoothAlpha(const Command& c, int y, int x0, int x1, uint8_t* out) const;
-    // The finished pixels [x0, x1) of row y of a smooth mask, straight RGBA, before any stencil.
-    void BuildSmoothRow(const Command& c, int y, int x0, int x1, uint8_t* out);
+    // The field alpha below which c shows nothing (-1: none).
+    int SmoothCut(const Command& c);
+    // Sets m_SmoothSpans to the runs of pixels of [x0, x1) on row y that may show something (conservatively,
+    // from the peaks); false when there are none.
+    bool FindSmoothSpans(const Command& c, int y, int x0, int x1);
+    // The finished pixels of row y of a smooth mask in m_SmoothSpans, straight RGBA, before any stencil,
+    // at out + (x - x0) * 4; with clearGaps, the pixels between them cleared.
+    void BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* out, bool clearGaps);
+    // The field's alpha (alpha: true) or colours over pixels [i0, i1) of the range of m_SmoothColumns, at
+    // out + i (alpha) or out + i * 4, sampled as FetchRow samples; colours whose alpha is at most cut come
+    // out clear.
+    void FetchSmoothSpan(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1, bool alpha,
+                         bool straight, int cut, uint8_t* out);
+    void ShadeSmoothOne(const Command& c, int y, int x0, int i0, int i1, const uint8_t* alpha, uint8_t* out);
+    void ShadeSmoothMix(const Command& c, int y, int x0, int i0, int i1, const uint8_t* field, uint8_t* out);
     const PixelView& DotTexture();
 
     int m_Width = 0;
@@ -335,15 +347,22 @@ class Raster {
     } m_Cache;
     std::vector<uint8_t> m_CoverageBuffer; // coverage row
     std::vector<uint8_t> m_SmoothAlpha;    // a smooth mask's field along a row (alpha, or RGBA to mix)
-    // Per pixel of a smooth mask's range: its texel columns and weight, and the columns' vertical blend.
+    // Per pixel of a smooth mask's range: its texel columns and weight, and the columns' vertical blend;
+    // per block of c_SmoothBlock pixels, the columns its pixels read.
+    static constexpr int c_SmoothBlock = 16;
     struct SmoothColumns {
         const Command* command = nullptr;
         long long flush = -1;
         int x0 = 0, x1 = 0, first = 0, count = 0;
-        std::vector<int32_t> left; // from the first column
-        std::vector<uint16_t> weight, column;
+        std::vector<int32_t> left;                   // from the first column
+        std::vector<uint16_t> weight;                // of the right column
+        std::vector<uint16_t> pairWeights;           // by pixel pair, as FetchBilinearSeparable has them
+        std::vector<uint16_t> column;                // one row's columns (alpha, or four channels)
+        std::vector<std::array<int32_t, 2>> reaches; // per block: first and last column read
     };
-    mutable SmoothColumns m_SmoothColumns;
+    SmoothColumns m_SmoothColumns;
+    const SmoothColumns& SmoothColumnsFor(const Command& c, int x0, int x1);
+    std::vector<std::array<int, 2>> m_SmoothSpans; // pixel runs [x0, x1) of the row being built
     // A one-colour smooth mask's pixels by field alpha (in steps of 4) and grain (in steps of 8), kept for a
     // few looks (one per layer) from flush to flush.
     static constexpr int c_LookAlphaShift = 2, c_LookGrainShift = 3, c_LookGrains = 256 >> c_LookGrainShift;
@@ -353,6 +372,7 @@ class Raster {
         long long lastUse = 0;
         std::array<uint8_t, 256> alpha{};
         int clear = -1; // field alphas 0 .. clear (at most 127) give no pixel; -1 when even 0 gives one
+        int cut = -1;   // the same without the limit
         std::array<uint32_t, (256 >> c_LookAlphaShift) * c_LookGrains> rgb{};
     };
     std::array<SmoothLook, 4> m_Looks;
@@ -365,7 +385,13 @@ class Raster {
     long long m_MixFetchFlush = -1;
     static constexpr int c_MixLaneBits = 21;
     std::array<uint64_t, 3 * 256> m_MixProducts{};
+    // A mixing draw's grain along one row of noise (its start repeated past the end).
+    std::array<uint8_t, Effects::c_NoiseTableSize + 8> m_GrainLine{};
+    const Command* m_GrainLineOf = nullptr;
+    long long m_GrainLineFlush = -1;
+    int m_GrainLineY = 0;
     uint64_t m_MixProductsKey = 0;
+    int m_MixCut = -1; // field alphas 0 .. m_MixCut give no pixel
     bool m_MixProductsReady = false;
     const uint64_t* MixProductsFor(const Command& c);
     std::vector<uint8_t> m_DotPixels;

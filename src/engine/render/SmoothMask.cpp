@@ -29,7 +29,9 @@ const std::shared_ptr<Texture>& SmoothField::Update(const Texture& source, int r
     PixelRect region{0, 0, w, h};
     if (!m_Field || m_Field->width() != w || m_Field->height() != h) {
         m_Field = std::make_shared<Texture>(w, h, "smooth field");
-        m_InkedRows.assign(size_t(h), 0);
+        m_RunsPerRow = (w + SmoothPeaks::c_Run - 1) >> SmoothPeaks::c_RunShift;
+        m_RowPeaks.assign(size_t(h), 0);
+        m_RunPeaks.assign(size_t(h) * size_t(m_RunsPerRow), 0);
     } else if (m_SourceId == source.Id() && m_Radius == radius) {
         if (m_SourceRevision == source.Revision()) return m_Field;
         PixelRect written;
@@ -122,9 +124,19 @@ void SmoothField::Rebuild(const Texture& source, int x0, int y0, int x1, int y1)
             dst[i] = {mean(v[1]), mean(v[2]), mean(v[3]), uint8_t((v[0] * 255 + total / 2) / total)};
         }
     }
+    // The peaks of the runs written to, and of their rows.
+    const int r0 = x0 >> SmoothPeaks::c_RunShift, r1 = (x1 - 1) >> SmoothPeaks::c_RunShift;
     for (int y = y0; y < y1; ++y) {
         const Color32* row = out + size_t(y) * size_t(w);
-        m_InkedRows[size_t(y)] = std::any_of(row, row + w, [](const Color32& p) { return p.a != 0; });
+        uint8_t* runs = m_RunPeaks.data() + size_t(y) * size_t(m_RunsPerRow);
+        for (int k = r0; k <= r1; ++k) {
+            uint8_t peak = 0;
+            for (int x = k << SmoothPeaks::c_RunShift, end = std::min(w, x + SmoothPeaks::c_Run); x < end;
+                 ++x)
+                peak = std::max(peak, row[x].a);
+            runs[k] = peak;
+        }
+        m_RowPeaks[size_t(y)] = *std::max_element(runs, runs + m_RunsPerRow);
     }
 }
 

@@ -27,6 +27,16 @@ struct SmoothMaskStyle {
     ColorF channels[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
 };
 
+// The largest field alpha of each field row and of each run of c_Run texels along it, kept with the field:
+// a draw passes over what stays below its cut without sampling it.
+struct SmoothPeaks {
+    static constexpr int c_RunShift = 3;
+    static constexpr int c_Run = 1 << c_RunShift;
+    const uint8_t* rows = nullptr; // per field row
+    const uint8_t* runs = nullptr; // per field row, runsPerRow values
+    int runsPerRow = 0;
+};
+
 // The field of one texture: per texel, alpha = the tent-weighted share of painted texels around it, and
 // colour = their weighted mean colour (0 where none is near). Kept up to date from the texture's writes.
 class SmoothField {
@@ -39,8 +49,8 @@ class SmoothField {
     // texture can tell) and returns it; empty for an empty source or a radius below 0.
     const std::shared_ptr<Texture>& Update(const Texture& source, int radius);
     const std::shared_ptr<Texture>& Field() const { return m_Field; }
-    // Per row of the field: 1 where it has any texel with alpha above 0 (a draw skips the other rows).
-    const uint8_t* InkedRows() const { return m_InkedRows.data(); }
+    // Where the field has anything to show (empty views before the first Update).
+    SmoothPeaks Peaks() const { return {m_RowPeaks.data(), m_RunPeaks.data(), m_RunsPerRow}; }
 
   private:
     void Rebuild(const Texture& source, int x0, int y0, int x1, int y1);
@@ -53,7 +63,8 @@ class SmoothField {
     std::vector<uint16_t> m_Ring;
     std::vector<uint8_t> m_RingInked;
     std::vector<uint32_t> m_Rows;
-    std::vector<uint8_t> m_InkedRows;
+    std::vector<uint8_t> m_RowPeaks, m_RunPeaks;
+    int m_RunsPerRow = 0;
 };
 
 } // namespace engine

@@ -536,7 +536,7 @@ void UiRenderer::DrawImage(const Image& image, const GameObject& obj, const Cont
         if (field.Empty()) return;
         // The field is what the damage tracking watches: its writes already reach as far as the blur.
         SetMapping(s.src, shown);
-        m_Raster.DrawSmoothMask(field, kept->InkedRows(), s.src, shown, st, effect->smooth);
+        m_Raster.DrawSmoothMask(field, kept->Peaks(), s.src, shown, st, effect->smooth);
         return;
     }
     if (kind == EffectKind::Tiled || type == ImageType::Tiled) {

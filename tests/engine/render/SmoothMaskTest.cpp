@@ -83,6 +83,10 @@ TEST(SmoothField, PartialWritesGiveTheFieldAFreshBuildGives) {
         EXPECT_GT(field.Revision(), before) << "a change must be seen by the damage tracking";
         SmoothField fresh;
         ASSERT_EQ(field.Pixels(), fresh.Update(source, 2)->Pixels()) << "round " << round;
+        const engine::SmoothPeaks k = kept.Peaks(), f = fresh.Peaks();
+        ASSERT_EQ(k.runsPerRow, f.runsPerRow);
+        ASSERT_TRUE(std::equal(k.rows, k.rows + 30, f.rows)) << "round " << round;
+        ASSERT_TRUE(std::equal(k.runs, k.runs + 30 * k.runsPerRow, f.runs)) << "round " << round;
     }
     const uint64_t revision = kept.Field()->Revision();
     kept.Update(source, 2);
@@ -102,7 +106,7 @@ struct MagnifiedSquare {
         raster.Clear({0, 0, 0, 1});
         DrawState st;
         st.color = colour;
-        raster.DrawSmoothMask(view, field.InkedRows(), {0, 0, 12, 12}, {0, 0, 96, 96}, st, style);
+        raster.DrawSmoothMask(view, field.Peaks(), {0, 0, 12, 12}, {0, 0, 96, 96}, st, style);
         raster.Flush();
     }
     Rgba At(int x, int y) const { return raster_test::At(raster, x, y); }
@@ -154,6 +158,59 @@ TEST(RasterSmoothMask, MixedChannelsShowTheGradesInTheirOwnColoursWithRimAndGrai
     for (int x = 20; x < 44; ++x)
         darker += m.At(x, 40)[2] < 255;
     EXPECT_GT(darker, 0);
+}
+
+TEST(RasterSmoothMask, PassingOverWhatThePeaksRuleOutChangesNoPixel) {
+    // Strokes with empty stretches between them, drawn at several scales, whole and as damaged pieces, in one
+    // colour and mixed, over a translucent and an opaque background: with the peaks and without them.
+    std::mt19937 rng(11);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    Texture source(70, 40);
+    for (int i = 0; i < 14; ++i) {
+        const int x = pick(66), y = pick(36);
+        Paint(source, x, y, x + 1 + pick(4), y + 1 + pick(4), pick(2) ? c_Blue : c_Red);
+    }
+    SmoothField field;
+    const Texture& f = *field.Update(source, 3);
+    const engine::PixelView view{70, 40, reinterpret_cast<const uint8_t*>(f.Pixels().data()), false};
+    struct Case {
+        RectF dst;
+        bool mix;
+        float background;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {{3, 2, 143, 82}, false, 1.0f, false},        {{3, 2, 143, 82}, true, 1.0f, false},
+        {{0.5f, 1.25f, 250, 131}, true, 0.5f, false}, {{-7, -3, 63, 37}, false, 0.5f, false},
+        {{2, 4, 37, 24}, true, 1.0f, false},          {{1, 1, 211, 121}, false, 1.0f, true},
+        {{1, 1, 211, 121}, true, 1.0f, true},
+    };
+    for (const Case& t : cases) {
+        SmoothMaskStyle style;
+        style.rim = 0.22f;
+        style.grain = 0.07f;
+        style.mixChannels = t.mix;
+        style.channels[0] = {0.98f, 0.45f, 0.40f, 1};
+        style.channels[2] = {0.22f, 0.56f, 0.98f, 1};
+        DrawState st;
+        st.color = {0.33f, 0.21f, 0.62f, 1};
+        const auto draw = [&](const engine::SmoothPeaks* peaks) {
+            engine::Raster raster(220, 140);
+            raster.Clear({0.2f, 0.6f, 0.3f, t.background});
+            raster.Flush();
+            if (peaks) raster.DrawSmoothMask(view, *peaks, {0, 0, 70, 40}, t.dst, st, style);
+            if (t.damaged) {
+                const engine::IntRect pieces[] = {{5, 7, 90, 40}, {100, 30, 117, 120}};
+                raster.ClipPending(pieces);
+            }
+            raster.Flush();
+            return std::vector<uint8_t>(raster.Pixels(), raster.Pixels() + 220 * 140 * 4);
+        };
+        const engine::SmoothPeaks peaks = field.Peaks(), none;
+        const std::vector<uint8_t> whole = draw(&none);
+        EXPECT_EQ(draw(&peaks), whole) << "mix " << t.mix << " to " << t.dst.x0 << "," << t.dst.y0;
+        EXPECT_NE(whole, draw(nullptr)) << "the case shows no paint";
+    }
 }
 
 } // namespace
