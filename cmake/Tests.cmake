@@ -41,7 +41,21 @@ set_source_files_properties(
 
 option(MEMODRAW_THREAD_TESTS "Also build thread_tests (the tests that use threads, for ThreadSanitizer)" OFF)
 
+# ctest runs the programs a folder holds as they are: after `cmake --build DIR --target unit_tests` the other
+# programs keep the code of their last build, and their tests would run it against today's scripts and
+# assets (a sanitizer folder where only one program is rebuilt shows errors no current build has). So each
+# program is brought up to date by a setup test before its own tests run (a check of well under a second
+# when nothing changed), one build at a time.
+function(memodraw_build_fixture target)
+  add_test(NAME Build.${target}
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target} --parallel 8)
+  set_tests_properties(Build.${target} PROPERTIES
+    FIXTURES_SETUP built_${target} RESOURCE_LOCK build_folder TIMEOUT 1800)
+endfunction()
+memodraw_build_fixture(memodraw)
+
 function(memodraw_test_program name label)
+  memodraw_build_fixture(${name})
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The headless front end, so that tests can take screenshots through it.
@@ -50,7 +64,8 @@ function(memodraw_test_program name label)
   target_compile_definitions(${name} PRIVATE
     MEMODRAW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MEMODRAW_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS ${label} FIXTURES_REQUIRED built_${name})
 endfunction()
 
 memodraw_test_program(unit_tests unit ${UNIT_TEST_SOURCES})
@@ -71,7 +86,7 @@ target_link_options(alloc_tests PRIVATE -rdynamic) # names in the allocation tra
 # Its scenes also run one after another in one process, as a player's session would: state one scene leaves
 # behind must not trip the next.
 add_test(NAME AllocTests.OneProcess COMMAND alloc_tests)
-set_tests_properties(AllocTests.OneProcess PROPERTIES LABELS alloc TIMEOUT 300)
+set_tests_properties(AllocTests.OneProcess PROPERTIES LABELS alloc TIMEOUT 300 FIXTURES_REQUIRED built_alloc_tests)
 if(MEMODRAW_THREAD_TESTS)
   memodraw_test_program(thread_tests thread ${THREAD_TEST_SOURCES})
 endif()
@@ -110,7 +125,8 @@ set_tests_properties(Layers.NoRelativeUpwardIncludes PROPERTIES LABELS "unit;lay
 # The installed game plays a round from another working folder (bin/ and share/ in a temporary prefix).
 add_test(NAME Install.TheInstalledGamePlaysARound
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install-test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(Install.TheInstalledGamePlaysARound PROPERTIES LABELS "runner;install" TIMEOUT 300)
+set_tests_properties(Install.TheInstalledGamePlaysARound PROPERTIES LABELS "runner;install" TIMEOUT 300
+  FIXTURES_REQUIRED built_memodraw)
 
 if(MEMODRAW_WEB_TESTS)
   add_test(NAME Web.BrowserTests COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web-test.sh
