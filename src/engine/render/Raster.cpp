@@ -59,12 +59,21 @@ inline void Store32(uint8_t* p, uint32_t v) {
     return r;
 }();
 
-// FNV-1a over a value's bytes: the capture hash of the damage tracking.
+// The capture hash of the damage tracking: eight bytes a step (every frame hashes every draw), each step a
+// bijection of the state, so that a difference in one word always shows.
 constexpr uint64_t c_HashSeed = 1469598103934665603ull;
+constexpr uint64_t c_HashPrime = 1099511628211ull;
 uint64_t HashBytes(const void* data, size_t n, uint64_t h = c_HashSeed) {
     const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * c_HashPrime;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * c_HashPrime;
     return h;
 }
 template <class T> void HashIn(uint64_t& h, const T& v) {
@@ -106,14 +115,22 @@ bool Raster::PixelBox(const RectF& rect, const DrawState& state, Command& c) con
     return c.x1 > c.x0 && c.y1 > c.y0;
 }
 
-void Raster::Record(Command&& c) {
+void Raster::Record(Command&& c, const IntRect* shown) {
     c.bx0 = c.x0;
     c.bw = c.x1 - c.x0;
     c.by0 = c.y0;
     c.bh = c.y1 - c.y0;
+    if (shown) {
+        c.x0 = std::max(c.x0, shown->x0);
+        c.y0 = std::max(c.y0, shown->y0);
+        c.x1 = std::min(c.x1, shown->x1);
+        c.y1 = std::min(c.y1, shown->y1);
+    }
     if (m_Capturing) {
-        m_Capture.box = m_Capture.box.Union({c.x0, c.y0, c.x1, c.y1});
+        const IntRect box{c.x0, c.y0, c.x1, c.y1};
+        m_Capture.box = m_Capture.box.Union(box);
         m_Capture.hash = (m_Capture.hash ^ Hash(c)) * 1099511628211ull;
+        if (m_CaptureBoxes) m_CaptureBoxes->push_back(box);
     }
     m_Commands.push_back(std::move(c));
     ++m_Stats.recorded;
@@ -127,8 +144,8 @@ uint64_t Raster::Hash(const Command& c) const {
     HashIn(h, flags);
     HashIn(h, c.colour);
     HashIn(h, c.mul);
-    const int ints[] = {c.x0,  c.y0, c.x1, c.y1, c.tex.w, c.tex.h, c.sx0,
-                        c.sy0, c.sw, c.sh, c.dx, c.dy,    c.gx,    c.gy};
+    const int ints[] = {c.x0,    c.y0,  c.x1,  c.y1, c.bx0, c.by0, c.bw, c.bh, c.tex.w,
+                        c.tex.h, c.sx0, c.sy0, c.sw, c.sh,  c.dx,  c.dy, c.gx, c.gy};
     HashIn(h, ints);
     HashIn(h, c.tex.rgba);
     const double doubles[] = {c.uA, c.uB, c.vA, c.vB};
@@ -144,13 +161,15 @@ uint64_t Raster::Hash(const Command& c) const {
     return h;
 }
 
-void Raster::BeginCapture() {
+void Raster::BeginCapture(std::vector<IntRect>* boxes) {
     m_Capturing = true;
     m_Capture = {};
+    m_CaptureBoxes = boxes;
 }
 
 Raster::Capture Raster::EndCapture() {
     m_Capturing = false;
+    m_CaptureBoxes = nullptr;
     return m_Capture;
 }
 
@@ -231,6 +250,13 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
     c.sh = std::clamp(int(std::ceil(s.y1)), c.sy0 + 1, job.tex.h) - c.sy0;
     if (!state.turn.IsIdentity() && !job.radial) return RecordTurned(job, state, s, std::move(c));
     if (!PixelBox(job.dst, state, c)) return false;
+    IntRect shown;
+    if (job.shown) {
+        Command part;
+        if (!PixelBox(*job.shown, state, part)) return false;
+        shown = IntRect{part.x0, part.y0, part.x1, part.y1}.Intersect({c.x0, c.y0, c.x1, c.y1});
+        if (shown.Empty()) return false;
+    }
     if (job.wrap) {
         const double scale = job.tileScale > 0.0f ? job.tileScale : 1.0;
         c.wrap = true;
@@ -286,7 +312,7 @@ bool Raster::RecordImage(const ImageJob& job, const DrawState& state) {
         SetUpSmooth(*job.smooth, job.element, c);
         c.peaks = job.peaks;
     }
-    Record(std::move(c));
+    Record(std::move(c), job.shown ? &shown : nullptr);
     return true;
 }
 
@@ -406,26 +432,27 @@ void Raster::DrawFilled(const PixelView& tex, const RectF& src, const RectF& dst
         ++m_Stats.skipped;
         return;
     }
+    RectF part = dst, partSrc = src;
     if (amount < 1.0f) {
         // The shown part keeps the image's scale: the same share of the sprite and of the rectangle.
         const bool fromEnd = fill.origin == 1;
         if (fill.method == FillMethod::Horizontal) {
             const float w = dst.Width() * amount, sw = src.Width() * amount;
             if (fromEnd) {
-                job.dst.x0 = dst.x1 - w;
-                job.src.x0 = src.x1 - sw;
+                part.x0 = dst.x1 - w;
+                partSrc.x0 = src.x1 - sw;
             } else {
-                job.dst.x1 = dst.x0 + w;
-                job.src.x1 = src.x0 + sw;
+                part.x1 = dst.x0 + w;
+                partSrc.x1 = src.x0 + sw;
             }
         } else if (fill.method == FillMethod::Vertical) {
             const float h = dst.Height() * amount, sh = src.Height() * amount;
             if (fromEnd) {
-                job.dst.y0 = dst.y1 - h;
-                job.src.y0 = src.y1 - sh;
+                part.y0 = dst.y1 - h;
+                partSrc.y0 = src.y1 - sh;
             } else {
-                job.dst.y1 = dst.y0 + h;
-                job.src.y1 = src.y0 + sh;
+                part.y1 = dst.y0 + h;
+                partSrc.y1 = src.y0 + sh;
             }
         } else {
             FillParams clamped = fill;
@@ -433,6 +460,14 @@ void Raster::DrawFilled(const PixelView& tex, const RectF& src, const RectF& dst
             job.radial = &clamped;
             if (!RecordImage(job, state)) ++m_Stats.skipped;
             return;
+        }
+        if (state.turn.IsIdentity()) {
+            // The whole image cut to the part: its pixels do not depend on the amount, so a kept
+            // resampled copy serves every amount.
+            job.shown = &part;
+        } else {
+            job.src = partSrc;
+            job.dst = part;
         }
     }
     if (!RecordImage(job, state)) ++m_Stats.skipped;
@@ -819,9 +854,11 @@ void Raster::SetResampleCache(bool on) {
 void Raster::ReserveResampleSlots() {
     m_Resampled.slots.clear();
     if (!m_ResampleOn || m_Width <= 0 || m_Height <= 0) return;
+    const size_t screen = size_t(m_Width) * size_t(m_Height);
     for (int i = 0; i < c_ResampleSlots; ++i) {
         auto e = std::make_unique<Resampled>();
-        e->pixels.reset(new uint8_t[size_t(m_Width) * size_t(m_Height) * 4]); // left untouched until used
+        e->capacity = i < c_ResampleLargeSlots ? screen : screen / c_ResampleSmallShare;
+        e->pixels.reset(new uint8_t[e->capacity * 4]); // left untouched until used
         e->rowReady.reserve(size_t(m_Height));
         m_Resampled.slots.push_back(std::move(e));
     }
@@ -862,16 +899,21 @@ void Raster::AssignResampled() {
                     m_ResampleSeen.back().glyph.reset();
                     continue;
                 }
-                // A free slot, else the least recently used one that no draw of this flush needs.
+                // A free slot that holds it (the smallest such), else the least recently used one that no
+                // draw of this flush needs.
+                const size_t need = size_t(c.bw) * size_t(c.bh);
+                int freeSlot = -1;
                 for (size_t i = 0; i < slots.size(); ++i) {
                     const Resampled& e = *slots[i];
+                    if (e.capacity < need) continue;
                     if (!e.inUse) {
-                        found = int(i);
-                        break;
+                        if (freeSlot < 0 || e.capacity < slots[size_t(freeSlot)]->capacity) freeSlot = int(i);
+                        continue;
                     }
                     if (e.lastUse < m_Flushes && (found < 0 || e.lastUse < slots[size_t(found)]->lastUse))
                         found = int(i);
                 }
+                if (freeSlot >= 0) found = freeSlot;
                 if (found < 0) continue;
                 Resampled& e = *slots[size_t(found)];
                 e.full = c;

@@ -124,12 +124,13 @@ class Raster {
 
     // Damage support. Between BeginCapture and EndCapture, the boxes of the recorded draws are united and
     // everything that decides their pixels is hashed (texture contents aside: only the pixel pointer): two
-    // captures with the same hash draw the same pixels from the same texels.
+    // captures with the same hash draw the same pixels from the same texels. With boxes, each draw's own
+    // box is appended there too (particles: many small draws far apart damage only where they are).
     struct Capture {
         IntRect box;
         uint64_t hash = 0;
     };
-    void BeginCapture();
+    void BeginCapture(std::vector<IntRect>* boxes = nullptr);
     Capture EndCapture();
     // Keeps of the recorded draws only their parts inside these rectangles (which must not overlap): a
     // damaged redraw. Every pixel inside them comes out as a full redraw would give it.
@@ -138,11 +139,16 @@ class Raster {
     // Resampling cache: a scaled draw of a texture with an id (PixelView::id) whose texels, placement and
     // filter are the same as in the flush before is fetched from a copy resampled once at its on-screen size
     // (row by row as rows are needed) instead of being filtered again: the same pixels. The copies live in
-    // c_ResampleSlots buffers of a framebuffer's size, reserved with the framebuffer (memory is only taken
-    // where a copy writes), so keeping a copy never allocates; a copy not used for c_ResampleKeep flushes
-    // gives its slot up, and when all are taken the least recently used one not needed in this flush goes.
-    // Small draws (particles) are not kept. On by default.
-    static constexpr int c_ResampleSlots = 8;
+    // c_ResampleSlots buffers, reserved with the framebuffer (memory is only taken where a copy writes), so
+    // keeping a copy never allocates; a copy not used for c_ResampleKeep flushes gives its slot up, and when
+    // all that can hold it are taken the least recently used one not needed in this flush goes. Small draws
+    // (particles) are not kept. A linear fill is the whole image cut to its part, so one copy serves every
+    // amount. On by default.
+    static constexpr int c_ResampleSlots = 16;
+    // The first slots hold a copy up to the framebuffer's size, the others up to this share of it (the
+    // many small pictures of a screen: buttons, stars, bars).
+    static constexpr int c_ResampleLargeSlots = 8;
+    static constexpr size_t c_ResampleSmallShare = 8;
     static constexpr int c_ResampleKeep = 120;
     static constexpr long long c_ResampleMinPixels = 64 * 64;
     void SetResampleCache(bool on);
@@ -212,6 +218,7 @@ class Raster {
         bool mask = false;
         uint8_t maskValue = 1;
         const FillParams* radial = nullptr;
+        const RectF* shown = nullptr; // a linear fill's part of dst: sampled as the whole image is
         const SmoothMaskStyle* smooth = nullptr;
         SmoothPeaks peaks;
     };
@@ -223,7 +230,8 @@ class Raster {
         std::unique_ptr<uint8_t[]>
             pixels; // bw x bh used of a framebuffer's size, untinted (smooth: finished)
         std::vector<uint8_t>
-            rowReady; // per row of the box: 0, 1 ready, c_RowBlank (a smooth row shows nothing)
+            rowReady;        // per row of the box: 0, 1 ready, c_RowBlank (a smooth row shows nothing)
+        size_t capacity = 0; // pixels
         long long lastUse = 0;
         bool inUse = false;
     };
@@ -241,7 +249,8 @@ class Raster {
     static bool SameResample(const Command& a, const Command& b);
     void AssignResampled();
     bool PixelBox(const RectF& rect, const DrawState& state, Command& c) const;
-    void Record(Command&& c);
+    // shown: the part of c's box that is drawn (a linear fill); texels are still placed by the whole box.
+    void Record(Command&& c, const IntRect* shown = nullptr);
     uint64_t Hash(const Command& c) const;
     bool SetUpColour(const DrawState& state, Command& c);
     void SetUpEffects(const DrawState& state, const RectF& element, Command& c);
@@ -327,6 +336,7 @@ class Raster {
     std::vector<Command> m_ResampleSeen, m_ResampleSeenBefore; // candidates: kept once seen twice in a row
     bool m_Capturing = false;
     Capture m_Capture;
+    std::vector<IntRect>* m_CaptureBoxes = nullptr;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden
     std::vector<size_t> m_Covers;            // opaque covering draws, for MarkHidden
     std::vector<uint8_t> m_RowBuffer;        // source row being worked on

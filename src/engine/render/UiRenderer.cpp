@@ -80,8 +80,15 @@ RectF PreserveAspect(const RectF& r, float spriteW, float spriteH, Vec2 pivot) {
     return out;
 }
 
-// Two damage rectangles are merged when the union wastes less than this many pixels (fewer, larger blits).
+// Two damage rectangles are merged when their union wastes at most this many pixels and at most a quarter of
+// what they cover: fewer, larger blits, while small boxes far apart (particles) stay apart.
 constexpr long long c_MergeSlack = 64 * 64;
+
+bool WorthMerging(const IntRect& a, const IntRect& b) {
+    if (a.Overlaps(b)) return true; // the list stays disjoint
+    const long long waste = a.Union(b).Area() - a.Area() - b.Area();
+    return waste <= std::min(c_MergeSlack, (a.Area() + b.Area()) / 4);
+}
 
 RectF Union(const RectF& a, const RectF& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
@@ -192,6 +199,7 @@ void UiRenderer::Render(int width, int height) {
     m_Raster.ResetStats();
     m_ElementsDrawn = 0;
     m_Elements.clear();
+    m_Boxes.clear();
     BeginElement(nullptr, DrawKind);
     m_Raster.Clear(m_Background);
     EndElement();
@@ -213,14 +221,16 @@ void UiRenderer::Render(int width, int height) {
     ++m_Frames;
 }
 
-void UiRenderer::BeginElement(const void* element, ElementKind kind) {
+void UiRenderer::BeginElement(const void* element, ElementKind kind, bool ownBoxes) {
     m_Current = {};
     m_Current.key = (uint64_t(reinterpret_cast<uintptr_t>(element)) << 2) | kind;
-    m_Raster.BeginCapture();
+    m_Current.firstBox = uint32_t(m_Boxes.size());
+    m_Raster.BeginCapture(ownBoxes ? &m_Boxes : nullptr);
 }
 
 void UiRenderer::EndElement() {
     const Raster::Capture c = m_Raster.EndCapture();
+    m_Current.boxCount = uint32_t(m_Boxes.size()) - m_Current.firstBox;
     if (c.box.Empty()) return; // drew nothing
     m_Current.box = c.box;
     m_Current.hash = c.hash;
@@ -238,21 +248,19 @@ void UiRenderer::AddDamage(const IntRect& raw) {
     if (r.Empty()) return;
     // Merge with every rectangle it overlaps or lies close to, until it meets none: the list stays disjoint.
     for (size_t i = 0; i < m_Damage.size();) {
-        const IntRect& d = m_Damage[i];
-        const IntRect u = d.Union(r);
-        if (d.Overlaps(r) || u.Area() - d.Area() - r.Area() <= c_MergeSlack) {
-            r = u;
+        if (WorthMerging(m_Damage[i], r)) {
+            r = r.Union(m_Damage[i]);
             m_Damage.erase(m_Damage.begin() + std::ptrdiff_t(i));
             i = 0;
             continue;
         }
         ++i;
     }
-    if (int(m_Damage.size()) < c_MaxDamageRects) {
+    if (int(m_Damage.size()) < c_DamageWorkingRects) {
         m_Damage.push_back(r);
         return;
     }
-    // Too many: merge with the rectangle that grows least, then settle overlaps again.
+    // Too many to weigh every pair later: merge with the rectangle that grows least.
     size_t best = 0;
     long long bestGrowth = -1;
     for (size_t i = 0; i < m_Damage.size(); ++i) {
@@ -267,6 +275,38 @@ void UiRenderer::AddDamage(const IntRect& raw) {
     AddDamage(merged);
 }
 
+void UiRenderer::LimitDamage() {
+    // Merge the pair whose union wastes least until few enough are left.
+    while (int(m_Damage.size()) > c_MaxDamageRects) {
+        size_t bi = 0, bj = 1;
+        long long bestWaste = -1;
+        for (size_t i = 0; i < m_Damage.size(); ++i) {
+            for (size_t j = i + 1; j < m_Damage.size(); ++j) {
+                const long long waste =
+                    m_Damage[i].Union(m_Damage[j]).Area() - m_Damage[i].Area() - m_Damage[j].Area();
+                if (bestWaste < 0 || waste < bestWaste) {
+                    bi = i;
+                    bj = j;
+                    bestWaste = waste;
+                }
+            }
+        }
+        const IntRect merged = m_Damage[bi].Union(m_Damage[bj]);
+        m_Damage.erase(m_Damage.begin() + std::ptrdiff_t(bj));
+        m_Damage.erase(m_Damage.begin() + std::ptrdiff_t(bi));
+        AddDamage(merged);
+    }
+}
+
+void UiRenderer::AddDamage(const ElementRecord& e, const std::vector<IntRect>& boxes) {
+    if (e.boxCount == 0) {
+        AddDamage(e.box);
+        return;
+    }
+    for (uint32_t i = 0; i < e.boxCount; ++i)
+        AddDamage(boxes[e.firstBox + i]);
+}
+
 void UiRenderer::ComputeDamage() {
     m_Damage.clear();
     if (!m_HaveFrame || m_FullRedraw) {
@@ -279,29 +319,29 @@ void UiRenderer::ComputeDamage() {
             const auto it = std::lower_bound(m_PreviousByKey.begin(), m_PreviousByKey.end(),
                                              std::pair<uint64_t, uint32_t>{e.key, 0});
             if (it == m_PreviousByKey.end() || it->first != e.key || m_PreviousSeen[it->second]) {
-                AddDamage(e.box); // new
+                AddDamage(e, m_Boxes); // new
                 continue;
             }
             const uint32_t oi = it->second;
             const ElementRecord& o = m_Previous[oi];
             m_PreviousSeen[oi] = 1;
             if (anyOld && oi < lastOld) { // drawn in another order than before
-                AddDamage(o.box);
-                AddDamage(e.box);
+                AddDamage(o, m_PreviousBoxes);
+                AddDamage(e, m_Boxes);
                 continue;
             }
             lastOld = oi;
             anyOld = true;
             if (o.hash != e.hash || o.box != e.box || o.textureId != e.textureId) {
-                AddDamage(o.box);
-                AddDamage(e.box);
+                AddDamage(o, m_PreviousBoxes);
+                AddDamage(e, m_Boxes);
                 continue;
             }
             if (o.textureRevision == e.textureRevision) continue;
             // Only the texture's pixels changed: the written part, where it shows.
             PixelRect written;
             if (!e.mapped || !e.texture || !e.texture->ChangedSince(o.textureRevision, written)) {
-                AddDamage(e.box);
+                AddDamage(e, m_Boxes);
                 continue;
             }
             if (written.Empty()) continue;
@@ -317,10 +357,12 @@ void UiRenderer::ComputeDamage() {
             AddDamage(mappedRect.Intersect(e.box));
         }
         for (size_t i = 0; i < m_Previous.size(); ++i)
-            if (!m_PreviousSeen[i]) AddDamage(m_Previous[i].box); // gone
+            if (!m_PreviousSeen[i]) AddDamage(m_Previous[i], m_PreviousBoxes); // gone
+        LimitDamage();
     }
     // This frame's elements are the next frame's previous ones.
     m_Previous.swap(m_Elements);
+    m_PreviousBoxes.swap(m_Boxes);
     m_PreviousByKey.clear();
     for (size_t i = 0; i < m_Previous.size(); ++i)
         m_PreviousByKey.emplace_back(m_Previous[i].key, uint32_t(i));
@@ -371,7 +413,7 @@ void UiRenderer::Walk(const GameObject& obj, const Context& parent) {
                 DrawText(*text, obj, ctx);
             EndElement();
         } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-            BeginElement(ps, DrawKind);
+            BeginElement(ps, DrawKind, true); // particles far apart damage only where they are
             DrawParticles(*ps, obj, ctx);
             EndElement();
         }

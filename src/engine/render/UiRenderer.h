@@ -105,7 +105,9 @@ class UiRenderer {
     // Elements handed to the raster in the last frame (images, labels, particle systems, mask shapes).
     int ElementsDrawn() const { return m_ElementsDrawn; }
 
-    static constexpr int c_MaxDamageRects = 8;
+    static constexpr int c_MaxDamageRects = 16;
+    // Rectangles kept apart while damage is gathered, before the closest ones are merged down to the above.
+    static constexpr int c_DamageWorkingRects = 48;
     // Every render redraws the whole framebuffer (the reference for tests and benchmarks); nothing else
     // differs.
     void SetFullRedraw(bool full) { m_FullRedraw = full; }
@@ -168,15 +170,21 @@ class UiRenderer {
         uint64_t textureRevision = 0;
         bool mapped = false; // src (texels) is stretched onto dst (screen): partial writes can be mapped
         RectF src, dst;
+        // Its draws' own boxes (particles), in the frame's box list; none: box stands for them all.
+        uint32_t firstBox = 0, boxCount = 0;
     };
     enum ElementKind : uint64_t { DrawKind = 0, MaskPushKind = 1, MaskPopKind = 2 };
 
-    void BeginElement(const void* element, ElementKind kind);
+    // ownBoxes: damage each draw's box rather than their union (many small draws far apart).
+    void BeginElement(const void* element, ElementKind kind, bool ownBoxes = false);
     void EndElement();
     void SetMapping(const RectF& src, const RectF& dst);
     // Compares this frame's elements with the last frame's and fills m_Damage.
     void ComputeDamage();
     void AddDamage(const IntRect& r);
+    void AddDamage(const ElementRecord& e, const std::vector<IntRect>& boxes);
+    // Merges the damage down to c_MaxDamageRects rectangles.
+    void LimitDamage();
     void Walk(const GameObject& obj, const Context& parent);
     // A subtree whose fade is 0: only groups that ignore their parents can show something in it.
     void WalkHidden(const GameObject& obj, const Context& parent);
@@ -220,6 +228,7 @@ class UiRenderer {
     uint64_t m_SeenChanges = 0;
     ElementRecord m_Current;
     std::vector<ElementRecord> m_Elements, m_Previous;
+    std::vector<IntRect> m_Boxes, m_PreviousBoxes;              // the records' own boxes
     std::vector<std::pair<uint64_t, uint32_t>> m_PreviousByKey; // sorted
     std::vector<uint8_t> m_PreviousSeen;
     std::vector<IntRect> m_Damage;

@@ -6,6 +6,7 @@
 #include "engine/render/UiRendererFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/ParticleSystem.h"
 #include "engine/ui/Text.h"
 
 namespace uirender_test {
@@ -171,6 +172,41 @@ TEST_F(DamagedRedraw, AFrameWithoutChangesDrawsNothingAndAStrokeRedrawsOnlyAroun
     EXPECT_LE(r.x0, 20);
     EXPECT_GE(r.x1, 22);
     EXPECT_LE(r.Area(), 10 * 10); // the texel's two pixels and the filter's reach, not the layer
+}
+
+TEST_F(DamagedRedraw, ParticlesFarFromAStrokeDamageOnlyWhereEachOneIs) {
+    auto paint = std::make_shared<Texture>(32, 32);
+    Image* drawing = ImageBox("drawing", 0, 0, 64, 64, c_White); // magnified x2
+    drawing->SetMaterial(std::make_shared<Material>(c_InkEffect));
+    drawing->material()->SetTexture("_MainTex", paint);
+    drawing->material()->SetVector(c_InkColourProperty, {0.2f, 0.1f, 0.6f, 1});
+    ParticleSettings settings;
+    settings.rate = 0;
+    settings.speed = {40, 40};
+    settings.direction = 0; // to the right
+    settings.spread = 0;
+    settings.size = {3, 3};
+    settings.lifetime = {10, 10};
+    settings.colors = {c_Red};
+    settings.playOnAwake = false;
+    // Two emitters in opposite corners: one particle system's particles are far apart too.
+    auto* ps = Box("trail", 0, 0, 0, 0)->AddComponent<ParticleSystem>();
+    ps->SetSettings(settings);
+    for (const Vec2 at : {Vec2{70, 56}, Vec2{4, 4}}) {
+        ps->gameObject()->Rect().anchoredPosition = at;
+        ps->Emit(1);
+    }
+    ASSERT_EQ(ps->ParticleCount(), 2);
+    ExpectSameFrame("building");
+
+    paint->MutablePixels()[10 + 20 * 32] = {255, 255, 255, 255};
+    paint->MarkChanged({10, 20, 11, 21});
+    ps->Simulate(0.05f); // two pixels to the right
+    ExpectSameFrame("a texel and moving particles");
+    const std::vector<IntRect>& rects = m_Renderer.DamageRects();
+    ASSERT_EQ(rects.size(), 3u) << "the stroke and each particle apart";
+    for (const IntRect& r : rects)
+        EXPECT_LE(r.Area(), 10 * 10);
 }
 
 TEST_F(DamagedRedraw, SmoothInkRedrawsAroundAStrokeAsFarAsItsBlurAndThenRestsAgain) {

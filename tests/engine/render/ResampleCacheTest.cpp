@@ -62,6 +62,50 @@ TEST(ResampleCache, KeptCopiesGiveThePixelsOfThePerFrameFilter) {
     EXPECT_EQ(cached.ResampledCopies(), 2u);
 }
 
+TEST(ResampleCache, AFillIsTheWholeImageCutSoOneCopyServesEveryAmount) {
+    const TestTexture t = Pattern(23, 17, false);
+    PixelView tex = t.View(false);
+    tex.id = 3;
+    const RectF src{0, 0, 23, 17}, dst{5.5f, 3.25f, 5.5f + 100.4f, 3.25f + 60.3f};
+    const ColorF background{0.1f, 0.2f, 0.3f, 1};
+    Raster whole(128, 96), cached(128, 96), filtered(128, 96);
+    filtered.SetResampleCache(false);
+    whole.Clear(background);
+    whole.DrawImage(tex, src, dst, {});
+    whole.Flush();
+    Raster empty(128, 96);
+    empty.Clear(background);
+    empty.Flush();
+
+    struct Case {
+        FillMethod method;
+        int origin;
+    };
+    for (const Case k : {Case{FillMethod::Horizontal, 0}, Case{FillMethod::Horizontal, 1},
+                         Case{FillMethod::Vertical, 0}, Case{FillMethod::Vertical, 1}}) {
+        for (const float amount : {1.0f, 0.7f, 0.55f, 0.3f, 0.31f, 0.999f}) {
+            const FillParams fill{k.method, amount, k.origin, true};
+            for (Raster* r : {&cached, &filtered}) {
+                r->Clear(background);
+                r->DrawFilled(tex, src, dst, {}, fill);
+                r->Flush();
+            }
+            ASSERT_EQ(std::memcmp(cached.Pixels(), filtered.Pixels(), 128 * 96 * 4), 0)
+                << int(k.method) << " from " << k.origin << " at " << amount;
+            // Every pixel is the whole image's or the background: the part shows the image unchanged.
+            int shown = 0;
+            for (int i = 0; i < 128 * 96; ++i) {
+                const uint8_t* p = cached.Pixels() + i * 4;
+                const bool image = std::memcmp(p, whole.Pixels() + i * 4, 4) == 0;
+                ASSERT_TRUE(image || std::memcmp(p, empty.Pixels() + i * 4, 4) == 0) << i;
+                shown += image && std::memcmp(p, empty.Pixels() + i * 4, 4) != 0;
+            }
+            EXPECT_NEAR(shown, amount * 100 * 60, 100 * 2 + 60 * 2) << int(k.method) << " at " << amount;
+        }
+    }
+    EXPECT_EQ(cached.ResampledCopies(), 1u);
+}
+
 TEST(ResampleCache, DrawsThatMoveOrHaveNoIdAreNotKept) {
     const TestTexture ta = Pattern(23, 17, true);
     PixelView known = ta.View(true), unknown = ta.View(true);
