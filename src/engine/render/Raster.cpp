@@ -2,6 +2,7 @@
 
 #include "engine/render/Bilinear.h"
 #include "engine/render/Png.h"
+#include "engine/render/SmoothInkAvx2.h"
 #include "engine/render/SpanBlend.h"
 
 #include <algorithm>
@@ -1365,22 +1366,36 @@ bool Raster::FindSmoothSpans(const Command& c, int y, int x0, int x1) {
     return !m_SmoothSpans.empty();
 }
 
-void Raster::FetchSmoothSpan(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1,
-                             bool alpha, bool straight, int cut, uint8_t* out) {
+void Raster::FetchSmoothColumns(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1,
+                                bool alpha, bool straight) {
     SmoothColumns& k = m_SmoothColumns;
-    const int32_t* left = k.left.data();
-    const uint16_t* weight = k.weight.data();
     // The columns the span reads, blended vertically; the one past the last repeats it.
-    const int t0 = left[i0], t1 = left[i1 - 1] + 1, end = std::min(t1, k.count - 1);
+    const int t0 = k.left[size_t(i0)], t1 = k.left[size_t(i1 - 1)] + 1, end = std::min(t1, k.count - 1);
     uint16_t* col = k.column.data();
     const uint8_t* a = row0 + size_t(k.first) * 4;
     const uint8_t* b = row1 + size_t(k.first) * 4;
     if (alpha) {
         // The bilinear filter's own arithmetic (columns first, each rounded down), so that this gives the
         // alpha a whole fetch gives.
-        for (int t = t0; t <= end; ++t)
+        int t = t0;
+#if ENGINE_SMOOTH_INK_AVX2
+        if (SpanBlend::WideVectors()) t = SmoothInkAvx2AlphaColumns(a, b, fv, t, end + 1, col);
+#endif
+        for (; t <= end; ++t)
             col[t] = uint16_t((a[size_t(t) * 4 + 3] * (256 - fv) + b[size_t(t) * 4 + 3] * fv) >> 8);
         if (t1 > end) col[t1] = col[end];
+        return;
+    }
+    VerticalPass(a + size_t(t0) * 4, b + size_t(t0) * 4, fv, end - t0 + 1, straight, col + size_t(t0) * 4);
+    if (t1 > end) std::copy_n(col + size_t(end) * 4, 4, col + size_t(t1) * 4);
+}
+
+void Raster::FetchSmoothSpan(int i0, int i1, bool alpha, bool straight, int cut, uint8_t* out) const {
+    const SmoothColumns& k = m_SmoothColumns;
+    const int32_t* left = k.left.data();
+    const uint16_t* weight = k.weight.data();
+    const uint16_t* col = k.column.data();
+    if (alpha) {
         for (int i = i0; i < i1; ++i) {
             const uint32_t fu = weight[i];
             const uint16_t* pair = col + left[i];
@@ -1388,10 +1403,8 @@ void Raster::FetchSmoothSpan(const uint8_t* row0, const uint8_t* row1, uint32_t 
         }
         return;
     }
-    // As FetchBilinearSeparable: premultiplied columns, blended across, unpremultiplied. Pixels whose alpha
+    // As FetchBilinearSeparable: premultiplied columns blended across, unpremultiplied. Pixels whose alpha
     // is at or below cut come out clear.
-    VerticalPass(a + size_t(t0) * 4, b + size_t(t0) * 4, fv, end - t0 + 1, straight, col + size_t(t0) * 4);
-    if (t1 > end) std::copy_n(col + size_t(end) * 4, 4, col + size_t(t1) * 4);
     int i = i0;
 #if ENGINE_RENDER_SSE2
     const __m128i z = _mm_setzero_si128();
@@ -1449,15 +1462,45 @@ void Raster::BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* 
     if (!c.mixChannels) {
         // One colour needs only the field's alpha.
         for (const auto& s : m_SmoothSpans) {
-            FetchSmoothSpan(row0, row1, fv, s[0] - x0, s[1] - x0, true, false, -1, field);
-            ShadeSmoothOne(c, y, x0, s[0] - x0, s[1] - x0, field, out);
+            const int i0 = s[0] - x0, i1 = s[1] - x0;
+            FetchSmoothColumns(row0, row1, fv, i0, i1, true, false);
+            int i = i0;
+#if ENGINE_SMOOTH_INK_AVX2
+            if (SpanBlend::WideVectors()) {
+                const SmoothLook& look = LookFor(c);
+                const uint8_t* grain = LayOutGrain(c, y, x0, i0, i1);
+                i = SmoothInkAvx2One(InkRow(look.cut), {look.alpha32.data(), look.rgb.data(), grain}, i0, i1,
+                                     out);
+            }
+#endif
+            FetchSmoothSpan(i, i1, true, false, -1, field);
+            ShadeSmoothOne(c, y, x0, i, i1, field, out);
         }
     } else if (c.sample == Sample::Bilinear && !c.wrap && c.sw <= 2 * c.bw + 16) {
         // Mixing needs its colours too, fetched as FetchRow's separable filter fetches them.
         const int cut = SmoothCut(c);
         for (const auto& s : m_SmoothSpans) {
-            FetchSmoothSpan(row0, row1, fv, s[0] - x0, s[1] - x0, false, c.tex.opaque, cut, field);
-            ShadeSmoothMix(c, y, x0, s[0] - x0, s[1] - x0, field, out);
+            const int i0 = s[0] - x0, i1 = s[1] - x0;
+            FetchSmoothColumns(row0, row1, fv, i0, i1, false, c.tex.opaque);
+            int i = i0;
+#if ENGINE_SMOOTH_INK_AVX2
+            if (SpanBlend::WideVectors() && m_MixRampFits) {
+                SmoothInkMix mix;
+                std::memcpy(mix.ramp, m_MixRamp.data(), sizeof mix.ramp);
+                mix.perAlpha = m_MixPerAlpha.data();
+                mix.alpha = c.colour[3];
+                std::memcpy(mix.mix, c.mix, sizeof mix.mix);
+                mix.grainLine = GrainLine(c, y);
+                if (c.grainTable >= 0) {
+                    mix.grainStart = x0 - c.grainX;
+                    mix.grainMask = Effects::c_NoiseTableSize - 1;
+                }
+                mix.straight = c.tex.opaque;
+                i = SmoothInkAvx2Mix(InkRow(cut), mix, i0, i1, out);
+            }
+#endif
+            FetchSmoothSpan(i, i1, false, c.tex.opaque, cut, field);
+            ShadeSmoothMix(c, y, x0, i, i1, field, out);
         }
     } else {
         // Other samplings, fetched whole: the fetch knows its draw by address, so one kept copy per draw
@@ -1487,17 +1530,8 @@ void Raster::BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* 
 void Raster::ShadeSmoothOne(const Command& c, int y, int x0, int i0, int i1, const uint8_t* alpha,
                             uint8_t* out) {
     const SmoothLook& look = LookFor(c);
-    const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
-    constexpr int size = Effects::c_NoiseTableSize;
-    const uint8_t* noise =
-        grain ? Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size : nullptr;
-    // Every pixel is a lookup of its field alpha and its grain; the grain laid out along the span once (the
-    // table repeats), behind the field's alpha.
-    uint8_t* grainRow = m_SmoothAlpha.data() + size_t(m_Width) * 2;
-    if (grain) {
-        for (int i = i0, at = (x0 + i0 - c.grainX) & (size - 1); i < i1; i += size - at, at = 0)
-            std::memcpy(grainRow + i, noise + at, size_t(std::min(i1 - i, size - at)));
-    }
+    // Every pixel is a lookup of its field alpha and its grain.
+    const uint8_t* grain = LayOutGrain(c, y, x0, i0, i1);
     for (int i = i0; i < i1; ++i) {
         if (i + 8 <= i1) {
             uint64_t eight; // eight pixels outside the shape at once
@@ -1512,13 +1546,49 @@ void Raster::ShadeSmoothOne(const Command& c, int y, int x0, int i0, int i1, con
             }
         }
         const uint32_t a = alpha[i];
-        const uint32_t nz = grain ? grainRow[i] : 0;
+        const uint32_t nz = grain ? grain[i] : 0;
         Store32(out + size_t(i) * 4,
                 look.alpha[a] == 0
                     ? 0u
                     : look.rgb[(a >> c_LookAlphaShift) * c_LookGrains + (nz >> c_LookGrainShift)] |
                           uint32_t(look.alpha[a]) << 24);
     }
+}
+
+const uint8_t* Raster::GrainLine(const Command& c, int y) {
+    static constexpr uint8_t c_NoGrain[8] = {255, 255, 255, 255,
+                                             255, 255, 255, 255}; // the light is the shade
+    if (c.grainTable < 0) return c_NoGrain;
+    // The grain along the row, laid out once per row and draw, with the start repeated past its end so that
+    // any eight from one place read in order.
+    constexpr int size = Effects::c_NoiseTableSize;
+    if (m_GrainLineOf != &c || m_GrainLineFlush != m_Flushes || m_GrainLineY != y) {
+        m_GrainLineOf = &c;
+        m_GrainLineFlush = m_Flushes;
+        m_GrainLineY = y;
+        const uint8_t* grain = m_Tables[size_t(c.grainTable)].data();
+        const uint8_t* noise = Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size;
+        for (int j = 0; j < size; ++j)
+            m_GrainLine[size_t(j)] = grain[noise[j]];
+        std::copy_n(m_GrainLine.data(), m_GrainLine.size() - size, m_GrainLine.data() + size);
+    }
+    return m_GrainLine.data();
+}
+
+const uint8_t* Raster::LayOutGrain(const Command& c, int y, int x0, int i0, int i1) {
+    if (c.grainTable < 0) return nullptr;
+    // The row's noise laid out along the pixels (the table repeats), behind the field's alpha.
+    constexpr int size = Effects::c_NoiseTableSize;
+    const uint8_t* noise = Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size;
+    uint8_t* grainRow = m_SmoothAlpha.data() + size_t(m_Width) * 2;
+    for (int i = i0, at = (x0 + i0 - c.grainX) & (size - 1); i < i1; i += size - at, at = 0)
+        std::memcpy(grainRow + i, noise + at, size_t(std::min(i1 - i, size - at)));
+    return grainRow;
+}
+
+SmoothInkRow Raster::InkRow(int cut) const {
+    const SmoothColumns& k = m_SmoothColumns;
+    return {k.column.data(), k.left.data(), k.weight.data(), k.pairWeights.data(), cut};
 }
 
 void Raster::ShadeSmoothMix(const Command& c, int y, int x0, int i0, int i1, const uint8_t* field,
@@ -1577,23 +1647,8 @@ void Raster::ShadeSmoothMix(const Command& c, int y, int x0, int i0, int i1, con
 #endif
     for (; i < i1; ++i)
         one(i);
-    // The grain along the row, laid out once per row and draw, with the start repeated past its end so that
-    // any four from one place read in order.
     constexpr int size = Effects::c_NoiseTableSize;
-    static constexpr uint8_t c_NoGrain[4] = {255, 255, 255, 255}; // the light is the shade
-    const uint8_t* grainLine = c_NoGrain;
-    if (grain) {
-        if (m_GrainLineOf != &c || m_GrainLineFlush != m_Flushes || m_GrainLineY != y) {
-            m_GrainLineOf = &c;
-            m_GrainLineFlush = m_Flushes;
-            m_GrainLineY = y;
-            const uint8_t* noise = Effects::UncoverNoiseTable() + size_t((y - c.grainY) & (size - 1)) * size;
-            for (int j = 0; j < size; ++j)
-                m_GrainLine[size_t(j)] = grain[noise[j]];
-            std::copy_n(m_GrainLine.data(), m_GrainLine.size() - size, m_GrainLine.data() + size);
-        }
-        grainLine = m_GrainLine.data();
-    }
+    const uint8_t* grainLine = GrainLine(c, y);
     const auto grainAt = [&](int at) { return grainLine + (grain ? (x0 + at - c.grainX) & (size - 1) : 0); };
     i = i0;
 #if ENGINE_RENDER_SSE2
@@ -1639,6 +1694,14 @@ const uint64_t* Raster::MixProductsFor(const Command& c) {
     m_MixCut = -1;
     while (m_MixCut < 254 && curve[m_MixCut + 1] == 0)
         ++m_MixCut;
+    // The soft band as a ramp of 32 from the cut, when it fits one.
+    m_MixRampFits = m_MixCut >= 0 && m_MixCut + 32 <= 255 &&
+                    std::all_of(curve + m_MixCut + 32, curve + 256, [](uint8_t v) { return v == 255; });
+    if (m_MixRampFits) std::copy_n(curve + m_MixCut, 32, m_MixRamp.begin());
+    const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
+    for (int a = 0; a < 256; ++a)
+        m_MixPerAlpha[size_t(a)] = uint32_t(c_Unpremultiply[size_t(a)]) | uint32_t(shade ? shade[a] : 255)
+                                                                              << 16;
     for (int from = 0; from < 3; ++from) {
         for (int s = 0; s < 256; ++s) {
             uint64_t lanes = 0;
@@ -1668,8 +1731,10 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
     const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
     const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
     const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
-    for (int a = 0; a < 256; ++a)
+    for (int a = 0; a < 256; ++a) {
         l.alpha[size_t(a)] = SpanBlend::Div255(uint32_t(curve[a]) * c.colour[3]);
+        l.alpha32[size_t(a)] = l.alpha[size_t(a)];
+    }
     l.cut = -1;
     while (l.cut < 254 && l.alpha[size_t(l.cut + 1)] == 0)
         ++l.cut;

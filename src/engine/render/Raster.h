@@ -34,6 +34,7 @@
 #include "engine/render/DrawState.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SmoothInkAvx2.h"
 #include "engine/render/SmoothMask.h"
 
 #include <array>
@@ -311,11 +312,18 @@ class Raster {
     // The finished pixels of row y of a smooth mask in m_SmoothSpans, straight RGBA, before any stencil,
     // at out + (x - x0) * 4; with clearGaps, the pixels between them cleared.
     void BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* out, bool clearGaps);
-    // The field's alpha (alpha: true) or colours over pixels [i0, i1) of the range of m_SmoothColumns, at
-    // out + i (alpha) or out + i * 4, sampled as FetchRow samples; colours whose alpha is at most cut come
-    // out clear.
-    void FetchSmoothSpan(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1, bool alpha,
-                         bool straight, int cut, uint8_t* out);
+    // The field columns that pixels [i0, i1) of the range of m_SmoothColumns read, blended vertically (alpha
+    // only, or four premultiplied channels).
+    void FetchSmoothColumns(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int i0, int i1, bool alpha,
+                            bool straight);
+    // Then the field's alpha (alpha: true) or colours over those pixels, at out + i (alpha) or out + i * 4,
+    // sampled as FetchRow samples; colours whose alpha is at most cut come out clear.
+    void FetchSmoothSpan(int i0, int i1, bool alpha, bool straight, int cut, uint8_t* out) const;
+    // A mixing draw's grain values along row y (eight in order from any start), or eight 255s without grain.
+    const uint8_t* GrainLine(const Command& c, int y);
+    // The grain noise of pixels [i0, i1) of row y at the result + i, or null without grain.
+    const uint8_t* LayOutGrain(const Command& c, int y, int x0, int i0, int i1);
+    SmoothInkRow InkRow(int cut) const;
     void ShadeSmoothOne(const Command& c, int y, int x0, int i0, int i1, const uint8_t* alpha, uint8_t* out);
     void ShadeSmoothMix(const Command& c, int y, int x0, int i0, int i1, const uint8_t* field, uint8_t* out);
     const PixelView& DotTexture();
@@ -381,6 +389,7 @@ class Raster {
         bool ready = false;
         long long lastUse = 0;
         std::array<uint8_t, 256> alpha{};
+        std::array<uint32_t, 256> alpha32{}; // the same, for the wide kernels
         int clear = -1; // field alphas 0 .. clear (at most 127) give no pixel; -1 when even 0 gives one
         int cut = -1;   // the same without the limit
         std::array<uint32_t, (256 >> c_LookAlphaShift) * c_LookGrains> rgb{};
@@ -402,6 +411,11 @@ class Raster {
     int m_GrainLineY = 0;
     uint64_t m_MixProductsKey = 0;
     int m_MixCut = -1; // field alphas 0 .. m_MixCut give no pixel
+    // For the wide kernels: the soft band from the cut (when 32 values hold it); per field alpha, the
+    // unpremultiplying multiplier and the shade (multiplier | shade << 16).
+    bool m_MixRampFits = false;
+    std::array<uint8_t, 32> m_MixRamp{};
+    std::array<uint32_t, 256> m_MixPerAlpha{};
     bool m_MixProductsReady = false;
     const uint64_t* MixProductsFor(const Command& c);
     std::vector<uint8_t> m_DotPixels;
