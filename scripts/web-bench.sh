@@ -8,10 +8,13 @@
 #
 #   bash scripts/web-bench.sh [--no-build] [--rounds N] [--throttle RATE] [--scenes a,b] [--present 2d,webgl]
 #   bash scripts/web-bench.sh --render-core [--frames N]
+#   bash scripts/web-bench.sh --put-cost [--throttle RATE]
 #
 # --render-core: instead, the render benchmark's core (bench/render) compiled natively and to wasm, run
 # under node: native with AVX2, native SSE2 only (the kernels the wasm SIMD build translates), wasm SIMD,
 # wasm without SIMD; medians of N frames.
+# --put-cost: instead, what putImageData costs a call and a pixel on a canvas of the game screen's size, with
+# the 2D context's options (tests/web/put-cost.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,18 +23,25 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --frames) FRAMES="$2"; shift ;;
     --render-core) CORE=1 ;;
+    --put-cost) CORE=2 ;;
     --no-build) BUILD=0 ;;
     --rounds) export MEMODRAW_BENCH_ROUNDS="$2"; shift ;;
     --throttle) export MEMODRAW_BENCH_THROTTLE="$2"; shift ;;
     --scenes) export MEMODRAW_BENCH_SCENES="$2"; shift ;;
     --present) export MEMODRAW_BENCH_PRESENT="$2"; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
     shift
 done
 bash scripts/deps.sh
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+if [ "$CORE" = 2 ]; then
+    (cd tests/web && node -e 'require("playwright-core")' 2>/dev/null) ||
+        (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    echo "putImageData in chromium (machine: $(nproc --all) cores, shared; load: $(cut -d" " -f1-3 /proc/loadavg))"
+    exec node tests/web/put-cost.js
+fi
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))

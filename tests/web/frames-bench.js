@@ -99,6 +99,40 @@ async function emptyPageFrames(browser, count) {
   }
 }
 
+// The main thread's time a second while the page stands still (DevTools' TaskDuration): the game's main menu
+// once it has settled, without a script, and an empty page whose animation frames run nothing.
+async function idleBusy(browser, scene) {
+  const { context, page } = await phonePage(browser, { device: { serviceWorkers: "block" } });
+  try {
+    if (scene && scene.onboarded && STORE !== null) {
+      await context.addInitScript((item) => localStorage.setItem("memodraw.store", item), STORE);
+    }
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: THROTTLE });
+    await cdp.send("Performance.enable");
+    const frames = () => page.evaluate(() => (window.memodrawFrames ? window.memodrawFrames() : 0));
+    if (scene) {
+      await page.goto(BASE + "?" + scene.query.toString());
+      await page.waitForFunction(() => window.memodrawFrames && window.memodrawFrames() > 2, null, { timeout: 60000 });
+      for (let last = -1, tries = 0; tries < 30; tries++) { // settled: no game frame in half a second
+        const now = await frames();
+        if (now === last) break;
+        last = now;
+        await page.waitForTimeout(500);
+      }
+    } else {
+      await page.setContent("<canvas></canvas><script>requestAnimationFrame(function f() { requestAnimationFrame(f); });</script>");
+    }
+    const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+    const seconds = 3, f0 = await frames(), b0 = await busy();
+    await page.waitForTimeout(seconds * 1000);
+    const b1 = await busy(), f1 = await frames();
+    return { msPerSecond: ((b1 - b0) * 1000) / seconds, gameFrames: f1 - f0 };
+  } finally {
+    await context.close();
+  }
+}
+
 function intervals(frames, field) {
   return frames.slice(1).map((f, i) => f[field] - frames[i][field]);
 }
@@ -132,6 +166,7 @@ async function main() {
     }
   }
   const empty = await emptyPageFrames(browser, 300);
+  const idleMenu = await idleBusy(browser, readScene("menu-idle")), idleEmpty = await idleBusy(browser, null);
   await browser.close();
 
   const late = (shown) => shown.filter((v) => v > 1.5 * REFRESH_MS).length / Math.max(1, shown.length);
@@ -151,7 +186,8 @@ async function main() {
   }
   const emptyInterval = intervals(empty, 1), emptyShown = intervals(empty, 5);
   report["empty page"] = { interval50: percentile(emptyInterval, 50), interval95: percentile(emptyInterval, 95),
-    late: late(emptyShown), frames: empty.length };
+    late: late(emptyShown), frames: empty.length, idleMsPerSecond: idleEmpty.msPerSecond };
+  report["menu idle, no script"] = { idleMsPerSecond: idleMenu.msPerSecond, gameFrames: idleMenu.gameFrames };
   if (process.env.MEMODRAW_BENCH_JSON) fs.writeFileSync(process.env.MEMODRAW_BENCH_JSON, JSON.stringify(report, null, 1));
 
   const f = (v) => (v >= 10 ? v.toFixed(0) : v.toFixed(1));
@@ -174,6 +210,8 @@ async function main() {
   const e = report["empty page"];
   console.log(`\nreference, an empty page's animation frames under the same throttle: interval ${f(e.interval50)} / ` +
     `${f(e.interval95)}, shown late ${pct(e.late)}`);
+  console.log(`main thread busy while standing still: the main menu, settled, ${f(idleMenu.msPerSecond)} ms a second ` +
+    `(${idleMenu.gameFrames} game frames in 3 s); an empty page ${f(idleEmpty.msPerSecond)} ms a second`);
   const drawing = report.drawing;
   if (drawing) {
     for (const present of PRESENT) {

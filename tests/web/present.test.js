@@ -72,3 +72,28 @@ test("putImageData and WebGL, damage and full redraw, show the same pixels after
   const reference = shots["present=2d&full-redraw=1"];
   for (const [way, shot] of Object.entries(shots)) assert.ok(shot.equals(reference), `${way} differs`);
 });
+
+test("an idle WebGL canvas whose context is lost and restored shows the frame again", async () => {
+  const { context, page, log } = await h.phonePage(browser);
+  try {
+    await h.open(page, "?seed=1&present=webgl");
+    await h.waitForObject(page, "MenuTutorialCloseButton");
+    const frames = () => page.evaluate(() => window.memodrawFrames());
+    let last = -1;
+    await h.until("the menu to settle", async () => last === (last = await frames()), 10000, 500);
+    const shown = await page.screenshot();
+    await page.evaluate(() => new Promise((done) => {
+      const canvas = document.getElementById("canvas");
+      const lose = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+      canvas.addEventListener("webglcontextlost", () => setTimeout(() => lose.restoreContext(), 50), { once: true });
+      canvas.addEventListener("webglcontextrestored", () => done(), { once: true });
+      lose.loseContext();
+    }));
+    await h.nextFrame(page, 3);
+    assert.ok((await frames()) > last, "the restored context runs a frame");
+    assert.ok(shown.equals(await page.screenshot()), "the canvas shows what it showed before");
+    h.assertNoErrors(log);
+  } finally {
+    await context.close();
+  }
+});
