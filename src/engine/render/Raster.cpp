@@ -1466,11 +1466,11 @@ void Raster::BuildSmoothSpans(const Command& c, int y, int x0, int x1, uint8_t* 
             FetchSmoothColumns(row0, row1, fv, i0, i1, true, false);
             int i = i0;
 #if ENGINE_SMOOTH_INK_AVX2
-            if (SpanBlend::WideVectors()) {
-                const SmoothLook& look = LookFor(c);
-                const uint8_t* grain = LayOutGrain(c, y, x0, i0, i1);
-                i = SmoothInkAvx2One(InkRow(look.cut), {look.alpha32.data(), look.rgb.data(), grain}, i0, i1,
-                                     out);
+            const SmoothLook& look = LookFor(c);
+            if (SpanBlend::WideVectors() && look.wide) {
+                SmoothInkOne one = look.kernel;
+                one.noise = LayOutGrain(c, y, x0, i0, i1);
+                i = SmoothInkAvx2One(InkRow(look.cut), one, i0, i1, m_SmoothColumns.column.size(), out);
             }
 #endif
             FetchSmoothSpan(i, i1, true, false, -1, field);
@@ -1731,10 +1731,8 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
     const uint8_t* curve = m_Tables[size_t(c.smoothTable)].data();
     const uint8_t* shade = c.shadeTable >= 0 ? m_Tables[size_t(c.shadeTable)].data() : nullptr;
     const uint8_t* grain = c.grainTable >= 0 ? m_Tables[size_t(c.grainTable)].data() : nullptr;
-    for (int a = 0; a < 256; ++a) {
+    for (int a = 0; a < 256; ++a)
         l.alpha[size_t(a)] = SpanBlend::Div255(uint32_t(curve[a]) * c.colour[3]);
-        l.alpha32[size_t(a)] = l.alpha[size_t(a)];
-    }
     l.cut = -1;
     while (l.cut < 254 && l.alpha[size_t(l.cut + 1)] == 0)
         ++l.cut;
@@ -1752,6 +1750,31 @@ const Raster::SmoothLook& Raster::LookFor(const Command& c) {
                 px |= uint32_t(SpanBlend::Div255(c.colour[ch] * light)) << (8 * ch);
             l.rgb[size_t(q * c_LookGrains + g)] = px;
         }
+    }
+    // The same for the wide kernel, as tables of 32 where they fit: the threshold's soft band from its last
+    // 0, the shade (the same for every step below the field's half), the grain.
+    SmoothInkOne& k = l.kernel;
+    int from = -1;
+    while (from < 254 && curve[from + 1] == 0)
+        ++from;
+    const auto stepShade = [&](int q) {
+        const int a = q == alphas - 1 ? 255 : (q << c_LookAlphaShift) + (1 << c_LookAlphaShift) / 2;
+        return shade ? shade[a] : uint8_t(255);
+    };
+    l.wide = from >= 0 && from + 32 <= 255 &&
+             std::all_of(curve + from + 32, curve + 256, [](uint8_t v) { return v == 255; });
+    for (int q = 0; q < 32; ++q)
+        l.wide = l.wide && stepShade(q) == stepShade(0);
+    if (l.wide) {
+        std::copy_n(curve + from, 32, k.ramp);
+        k.rampFrom = from;
+        k.alpha = c.colour[3];
+        k.shadeLow = stepShade(0);
+        for (int q = 0; q < 32; ++q) {
+            k.shadeHigh[q] = stepShade(32 + q);
+            k.grain[q] = grain ? grain[(q << c_LookGrainShift) + (1 << c_LookGrainShift) / 2] : 255;
+        }
+        std::copy_n(c.colour, 3, k.colour);
     }
     return l;
 }

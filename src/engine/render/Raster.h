@@ -389,10 +389,11 @@ class Raster {
         bool ready = false;
         long long lastUse = 0;
         std::array<uint8_t, 256> alpha{};
-        std::array<uint32_t, 256> alpha32{}; // the same, for the wide kernels
         int clear = -1; // field alphas 0 .. clear (at most 127) give no pixel; -1 when even 0 gives one
         int cut = -1;   // the same without the limit
         std::array<uint32_t, (256 >> c_LookAlphaShift) * c_LookGrains> rgb{};
+        bool wide = false; // kernel holds the look
+        SmoothInkOne kernel;
     };
     std::array<SmoothLook, 4> m_Looks;
     long long m_LookUses = 0;

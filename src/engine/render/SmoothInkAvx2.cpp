@@ -45,34 +45,67 @@ int SmoothInkAvx2AlphaColumns(const uint8_t* row0, const uint8_t* row1, uint32_t
     return t;
 }
 
-int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, int end, uint8_t* out) {
+int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, int end, size_t columns,
+                     uint8_t* out) {
     const __m256i cut = _mm256_set1_epi32(row.cut), low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256();
-    const int* columns = reinterpret_cast<const int*>(row.columns);
+    const __m256i full = _mm256_set1_epi32(256), zero = _mm256_setzero_si256(),
+                  byte = _mm256_set1_epi32(0xFF);
+    const __m256i ramp[2] = {_mm256_broadcastsi128_si256(Load128(look.ramp)),
+                             _mm256_broadcastsi128_si256(Load128(look.ramp + 16))};
+    const __m256i shade[2] = {_mm256_broadcastsi128_si256(Load128(look.shadeHigh)),
+                              _mm256_broadcastsi128_si256(Load128(look.shadeHigh + 16))};
+    const __m256i grain[2] = {_mm256_broadcastsi128_si256(Load128(look.grain)),
+                              _mm256_broadcastsi128_si256(Load128(look.grain + 16))};
+    const __m256i rampFrom = _mm256_set1_epi32(look.rampFrom), rampEnd = _mm256_set1_epi32(32);
+    const __m256i alphaScale = _mm256_set1_epi32(look.alpha), shadeLow = _mm256_set1_epi32(look.shadeLow);
+    const __m256i thirtyTwo = _mm256_set1_epi32(32), fifteen = _mm256_set1_epi32(15);
+    const __m256i colour[3] = {_mm256_set1_epi32(look.colour[0]), _mm256_set1_epi32(look.colour[1]),
+                               _mm256_set1_epi32(look.colour[2])};
+    // A 32-value table by an index 0..31 in each lane's low byte.
+    const auto table = [&](const __m256i t[2], __m256i at) {
+        return _mm256_and_si256(_mm256_blendv_epi8(_mm256_shuffle_epi8(t[0], at),
+                                                   _mm256_shuffle_epi8(t[1], at),
+                                                   _mm256_cmpgt_epi32(at, fifteen)),
+                                byte);
+    };
+    const uint16_t* col = row.columns;
     for (; i + 8 <= end; i += 8) {
-        // Both columns of each pixel in one 32-bit read: the left one low, the right one high.
-        const __m256i pair = _mm256_i32gather_epi32(columns, Load256(row.left + i), 2);
+        // The columns of eight neighbouring pixels lie within nine from the first: both of each pixel's in
+        // one 32-bit lane, from a window at an even or an odd start.
+        const int base = row.left[i];
+        const __m256i d = _mm256_sub_epi32(Load256(row.left + i), _mm256_set1_epi32(base));
+        if (row.left[i + 7] - base > 8 || size_t(base) + 17 > columns) break;
+        const __m256i even = _mm256_permutevar8x32_epi32(Load256(col + base), _mm256_srli_epi32(d, 1));
+        const __m256i odd = _mm256_permutevar8x32_epi32(Load256(col + base + 1), _mm256_srli_epi32(d, 1));
+        const __m256i pair = _mm256_blendv_epi8(
+            even, odd, _mm256_cmpeq_epi32(_mm256_and_si256(d, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
         const __m256i w = _mm256_cvtepu16_epi32(Load128(row.weight + i));
         const __m256i a = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(pair, low16), _mm256_sub_epi32(full, w)),
-                             _mm256_mullo_epi32(_mm256_srli_epi32(pair, 16), w)),
+            _mm256_add_epi32(Mul8x8(_mm256_and_si256(pair, low16), _mm256_sub_epi32(full, w)),
+                             Mul8x8(_mm256_srli_epi32(pair, 16), w)),
             8);
         uint8_t* o = out + size_t(i) * 4;
         if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(a, cut)) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), zero);
             continue;
         }
-        const __m256i alpha = _mm256_i32gather_epi32(reinterpret_cast<const int*>(look.alphaLook), a, 4);
-        const __m256i grain =
-            look.grain
-                ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(look.grain + i)))
-                : zero;
-        const __m256i at =
-            _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(a, 2), 5), _mm256_srli_epi32(grain, 3));
-        const __m256i rgb = _mm256_i32gather_epi32(reinterpret_cast<const int*>(look.rgbLook), at, 4);
-        const __m256i shown = _mm256_cmpgt_epi32(alpha, zero);
+        const __m256i at = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(a, rampFrom), zero), rampEnd);
+        const __m256i curved =
+            _mm256_or_si256(table(ramp, at), _mm256_and_si256(_mm256_cmpeq_epi32(at, rampEnd), byte));
+        const __m256i alpha = Div255x32(Mul8x8(curved, alphaScale));
+        const __m256i q = _mm256_srli_epi32(a, 2);
+        __m256i light = _mm256_blendv_epi8(table(shade, _mm256_sub_epi32(q, thirtyTwo)), shadeLow,
+                                           _mm256_cmpgt_epi32(thirtyTwo, q));
+        if (look.noise) {
+            const __m256i g = _mm256_srli_epi32(
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(look.noise + i))), 3);
+            light = Div255x32(Mul8x8(light, table(grain, g)));
+        }
+        __m256i result = _mm256_slli_epi32(alpha, 24);
+        for (int ch = 0; ch < 3; ++ch)
+            result = _mm256_or_si256(result, _mm256_slli_epi32(Div255x32(Mul8x8(colour[ch], light)), 8 * ch));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
-                            _mm256_and_si256(shown, _mm256_or_si256(rgb, _mm256_slli_epi32(alpha, 24))));
+                            _mm256_and_si256(_mm256_cmpgt_epi32(alpha, zero), result));
     }
     return i;
 }

@@ -2,6 +2,7 @@
 // Eight pixels at a time of a smooth mask's row (Raster::DrawSmoothMask) for processors with AVX2: the same
 // integer arithmetic as Raster's own loops, so that both give the same bytes. Only SmoothInkAvx2.cpp is
 // compiled for AVX2; Raster calls these when SpanBlend::WideVectors() says the processor has it.
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) &&                  \
@@ -23,12 +24,19 @@ struct SmoothInkRow {
     int cut = -1; // field alphas 0 .. cut show nothing
 };
 
-// One colour: alphaLook[a] the pixel's alpha for field alpha a, rgbLook[(a >> 2) * 32 + (grain >> 3)] its
-// colour; grain (per pixel, from pixel 0 of the row) the noise, or null.
+// One colour, as Raster's look table has it: the threshold as a ramp (ramp[j] = curve[rampFrom + j], 255 from
+// rampFrom + 32 on), times alpha; per step q of field alpha (a >> 2) the shade, shadeLow below 32 and
+// shadeHigh[q - 32] from there; per step g of grain noise (noise >> 3) the grain, when noise is not null
+// (per pixel, from pixel 0 of the row); the colour times their product.
 struct SmoothInkOne {
-    const uint32_t* alphaLook = nullptr;
-    const uint32_t* rgbLook = nullptr;
-    const uint8_t* grain = nullptr;
+    uint8_t ramp[32] = {};
+    int rampFrom = 0;
+    uint8_t alpha = 255;
+    uint8_t shadeLow = 255;
+    uint8_t shadeHigh[32] = {};
+    uint8_t grain[32] = {};
+    const uint8_t* noise = nullptr;
+    uint8_t colour[3] = {};
 };
 
 // Mixed channels. The threshold as a ramp: ramp[j] = curve[row.cut + j], 255 from row.cut + 32 on (so
@@ -47,7 +55,9 @@ struct SmoothInkMix {
 
 #if ENGINE_SMOOTH_INK_AVX2
 // Finished pixels from i on, eight at a time while i + 8 <= end; returns where it stopped.
-int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, int end, uint8_t* out);
+// columns: how many the row's columns hold.
+int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, int end, std::size_t columns,
+                     uint8_t* out);
 // i even (pixel pairs as pairWeights has them).
 int SmoothInkAvx2Mix(const SmoothInkRow& row, const SmoothInkMix& look, int i, int end, uint8_t* out);
 // The alpha columns [t, end) of two field rows (RGBA texels) blended with weight fv; returns where it
