@@ -132,6 +132,12 @@ void Raster::Record(Command&& c, const IntRect* shown) {
         m_Capture.box = m_Capture.box.Union(box);
         m_Capture.hash = (m_Capture.hash ^ Hash(c)) * 1099511628211ull;
         if (m_CaptureBoxes) m_CaptureBoxes->push_back(box);
+        if (m_Capture.solid.Overlaps(box)) m_Capture.solid = {}; // drawn over
+        uint64_t key = 0;
+        if (box.Area() > m_Capture.solid.Area() && box.Area() >= c_SolidMinPixels && SolidKey(c, key)) {
+            m_Capture.solid = box;
+            m_Capture.solidKey = key;
+        }
     }
     m_Commands.push_back(std::move(c));
     ++m_Stats.recorded;
@@ -160,6 +166,61 @@ uint64_t Raster::Hash(const Command& c) const {
     if (c.turn >= 0) HashIn(h, m_Turned[size_t(c.turn)]);
     HashIn(h, c.smoothKey);
     return h;
+}
+
+bool Raster::UniformTexels(const Command& c, uint32_t& texel) {
+    const auto same = [&](const UniformAnswer& a) {
+        return a.rgba == c.tex.rgba && a.id == c.tex.id && a.revision == c.tex.revision && a.sx0 == c.sx0 &&
+               a.sy0 == c.sy0 && a.sw == c.sw && a.sh == c.sh;
+    };
+    if (c.tex.id != 0) { // a texture without an id may change under the same pointer
+        for (const UniformAnswer& a : m_Uniform) {
+            if (!same(a)) continue;
+            texel = a.texel;
+            return a.uniform;
+        }
+    }
+    std::memcpy(&texel, c.tex.Row(c.sy0) + size_t(c.sx0) * 4, 4);
+    bool uniform = true;
+    for (int y = 0; y < c.sh && uniform; ++y) {
+        const uint8_t* row = c.tex.Row(c.sy0 + y) + size_t(c.sx0) * 4;
+        for (int x = 0; x < c.sw; ++x) {
+            uint32_t t;
+            std::memcpy(&t, row + size_t(x) * 4, 4);
+            if (t != texel) {
+                uniform = false;
+                break;
+            }
+        }
+    }
+    if (c.tex.id != 0) {
+        m_Uniform[m_UniformNext] = {c.tex.rgba, c.tex.id, c.tex.revision, c.sx0, c.sy0,
+                                    c.sw,       c.sh,     uniform,        texel};
+        m_UniformNext = (m_UniformNext + 1) % m_Uniform.size();
+    }
+    return uniform;
+}
+
+bool Raster::SolidKey(const Command& c, uint64_t& key) {
+    if (c.turn >= 0 || c.smooth || NeedsCoverage(c)) return false;
+    uint32_t texel = 0;
+    if (c.kind == Kind::Solid) {
+        if (c.colour[3] != 255) return false;
+    } else if (c.kind == Kind::Image) {
+        // Equal texels give that texel under every filter; an opaque one over anything gives itself.
+        if (c.replaceColour || c.mul[3] != 255 || !UniformTexels(c, texel) || (texel >> 24) != 255)
+            return false;
+    } else {
+        return false;
+    }
+    uint64_t h = c_HashSeed;
+    const uint8_t flags[] = {uint8_t(c.kind), uint8_t(c.sample == Sample::Direct), c.modulate, c.copy};
+    HashIn(h, flags);
+    HashIn(h, c.colour);
+    HashIn(h, c.mul);
+    HashIn(h, texel);
+    key = h;
+    return true;
 }
 
 void Raster::BeginCapture(std::vector<IntRect>* boxes) {
@@ -762,14 +823,12 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
     const bool straight = c.tex.opaque; // no alpha differences to weight
     if (m_Columns.size() < size_t(sw + 2) * 4) m_Columns.resize(size_t(sw + 2) * 4);
     uint16_t* col = m_Columns.data();
-    VerticalPass(row0, row1, fv, sw, straight, col);
-    // One more column, so that every pixel reads a pair at t and t + 1: the first again when the sprite
-    // repeats, the last again when it is clamped.
-    std::copy_n(col + (c.wrap ? 0 : last) * 4, 4, col + sw * 4);
 
     // Where each pixel samples does not change from row to row: work it out once per draw.
     if (m_Horizontal.command != &c) {
         m_Horizontal.command = &c;
+        m_Horizontal.first = last;
+        m_Horizontal.end = 0;
         m_Horizontal.column.resize(size_t(n));
         m_Horizontal.weights.resize(size_t(n + 1) / 2 * 16);
         const int64_t period = int64_t(sw) << 16;
@@ -788,6 +847,8 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
                 fu = 0;
             }
             m_Horizontal.column[size_t(i)] = t;
+            m_Horizontal.first = std::min(m_Horizontal.first, t);
+            m_Horizontal.end = std::max(m_Horizontal.end, std::min(t + 2, sw));
             // Weights by pixel pair, as the vector loop loads them: the left weights of pixels i and i + 1,
             // then their right weights.
             uint16_t* w = m_Horizontal.weights.data() + size_t(i / 2) * 16 + size_t(i % 2) * 4;
@@ -802,6 +863,15 @@ void Raster::FetchBilinearSeparable(const Command& c, const uint8_t* row0, const
     }
     const int32_t* column = m_Horizontal.column.data();
     const uint16_t* weights = m_Horizontal.weights.data();
+    // Only the texel columns the pixels read (a draw cut to a narrow damage rectangle reads few), all of
+    // them when the sprite repeats.
+    const int first = c.wrap ? 0 : m_Horizontal.first, end = c.wrap ? sw : m_Horizontal.end;
+    if (end > first)
+        VerticalPass(row0 + size_t(first) * 4, row1 + size_t(first) * 4, fv, end - first, straight,
+                     col + size_t(first) * 4);
+    // One more column, so that every pixel reads a pair at t and t + 1: the first again when the sprite
+    // repeats, the last again when it is clamped.
+    if (c.wrap || end == sw) std::copy_n(col + (c.wrap ? 0 : last) * 4, 4, col + sw * 4);
 
     int i = 0;
 #if ENGINE_RENDER_SSE2

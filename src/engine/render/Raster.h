@@ -127,10 +127,16 @@ class Raster {
     // everything that decides their pixels is hashed (texture contents aside: only the pixel pointer): two
     // captures with the same hash draw the same pixels from the same texels. With boxes, each draw's own
     // box is appended there too (particles: many small draws far apart damage only where they are).
+    // solid: the largest draw box that comes out one opaque colour whatever lies below, with nothing of
+    // the capture drawn over it later (a panel, a nine-slice's flat centre); solidKey names that colour.
+    // Where two captures' solid boxes with the same key overlap, the pixels are the same in both.
     struct Capture {
         IntRect box;
         uint64_t hash = 0;
+        IntRect solid;
+        uint64_t solidKey = 0;
     };
+    static constexpr long long c_SolidMinPixels = 64 * 64; // smaller solid boxes are not worth naming
     void BeginCapture(std::vector<IntRect>* boxes = nullptr);
     Capture EndCapture();
     // Keeps of the recorded draws only their parts inside these rectangles (which must not overlap): a
@@ -345,6 +351,19 @@ class Raster {
     bool m_Capturing = false;
     Capture m_Capture;
     std::vector<IntRect>* m_CaptureBoxes = nullptr;
+    // Whether c draws one opaque colour over its whole box whatever lies below; key names it.
+    bool SolidKey(const Command& c, uint64_t& key);
+    // Whether every texel c can read is the same; the texel. Recent answers are kept per texture part.
+    bool UniformTexels(const Command& c, uint32_t& texel);
+    struct UniformAnswer {
+        const uint8_t* rgba = nullptr;
+        uint64_t id = 0, revision = 0;
+        int sx0 = 0, sy0 = 0, sw = 0, sh = 0;
+        bool uniform = false;
+        uint32_t texel = 0;
+    };
+    std::array<UniformAnswer, 64> m_Uniform{}; // more than the big draws of a screen
+    size_t m_UniformNext = 0;
     std::vector<uint8_t> m_Hidden;           // per command, set by MarkHidden
     std::vector<size_t> m_Covers;            // opaque covering draws, for MarkHidden
     std::vector<uint8_t> m_RowBuffer;        // source row being worked on
@@ -355,6 +374,7 @@ class Raster {
         const Command* command = nullptr;
         std::vector<int32_t> column;
         std::vector<uint16_t> weights;
+        int first = 0, end = 0; // the texel columns read: [first, end)
     } m_Horizontal;
     struct RowCache {
         const Command* command = nullptr;

@@ -234,6 +234,8 @@ void UiRenderer::EndElement() {
     if (c.box.Empty()) return; // drew nothing
     m_Current.box = c.box;
     m_Current.hash = c.hash;
+    m_Current.solid = c.solid;
+    m_Current.solidKey = c.solidKey;
     m_Elements.push_back(m_Current);
 }
 
@@ -307,6 +309,23 @@ void UiRenderer::AddDamage(const ElementRecord& e, const std::vector<IntRect>& b
         AddDamage(boxes[e.firstBox + i]);
 }
 
+void UiRenderer::AddChanged(const ElementRecord& o, const ElementRecord& e) {
+    const IntRect same = o.solid.Intersect(e.solid);
+    if (o.boxCount > 0 || e.boxCount > 0 || o.solidKey != e.solidKey ||
+        same.Area() < Raster::c_SolidMinPixels) {
+        AddDamage(o, m_PreviousBoxes);
+        AddDamage(e, m_Boxes);
+        return;
+    }
+    // A panel that moved: the pixels its solid part covers before and after stay. What is left of both
+    // boxes' bounds: the rows above and below, then the columns beside.
+    const IntRect u = o.box.Union(e.box);
+    AddDamage({u.x0, same.y1, u.x1, u.y1});
+    AddDamage({u.x0, u.y0, u.x1, same.y0});
+    AddDamage({u.x0, same.y0, same.x0, same.y1});
+    AddDamage({same.x1, same.y0, u.x1, same.y1});
+}
+
 void UiRenderer::ComputeDamage() {
     m_Damage.clear();
     if (!m_HaveFrame || m_FullRedraw) {
@@ -333,8 +352,7 @@ void UiRenderer::ComputeDamage() {
             lastOld = oi;
             anyOld = true;
             if (o.hash != e.hash || o.box != e.box || o.textureId != e.textureId) {
-                AddDamage(o, m_PreviousBoxes);
-                AddDamage(e, m_Boxes);
+                AddChanged(o, e);
                 continue;
             }
             if (o.textureRevision == e.textureRevision) continue;

@@ -172,6 +172,8 @@ class UiRenderer {
         RectF src, dst;
         // Its draws' own boxes (particles), in the frame's box list; none: box stands for them all.
         uint32_t firstBox = 0, boxCount = 0;
+        IntRect solid; // see Raster::Capture
+        uint64_t solidKey = 0;
     };
     enum ElementKind : uint64_t { DrawKind = 0, MaskPushKind = 1, MaskPopKind = 2 };
 
@@ -183,6 +185,8 @@ class UiRenderer {
     void ComputeDamage();
     void AddDamage(const IntRect& r);
     void AddDamage(const ElementRecord& e, const std::vector<IntRect>& boxes);
+    // An element drawn differently: its old and new boxes, less what shows the same solid colour in both.
+    void AddChanged(const ElementRecord& before, const ElementRecord& now);
     // Merges the damage down to c_MaxDamageRects rectangles.
     void LimitDamage();
     void Walk(const GameObject& obj, const Context& parent);

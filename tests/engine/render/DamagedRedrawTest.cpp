@@ -209,6 +209,22 @@ TEST_F(DamagedRedraw, ParticlesFarFromAStrokeDamageOnlyWhereEachOneIs) {
         EXPECT_LE(r.Area(), 10 * 10);
 }
 
+TEST_F(DamagedRedraw, AMovingOpaquePanelRedrawsOnlyAlongItsEdges) {
+    Image* below = ImageBox("below", 20, 20, 10, 10, {0, 1, 0, 1});
+    Image* panel = ImageBox("panel", 4, 2, 72, 60, {0.9f, 0.8f, 0.7f, 1}); // a plain opaque rectangle
+    ImageBox("above", 30, 30, 12, 12, {1, 0, 0, 0.5f});                    // stays where it is
+    ExpectSameFrame("building");
+
+    panel->gameObject()->Rect().anchoredPosition = {6, 2};
+    below->SetColor({0, 0, 1, 1}); // hidden under the panel before and after
+    ExpectSameFrame("the panel two pixels to the right");
+    EXPECT_LT(m_Renderer.PixelsDrawn(), 72 * 60 / 4) << "its edges and what changed under it, not all of it";
+
+    panel->SetColor({0.2f, 0.3f, 0.4f, 1}); // another colour: all of it
+    ExpectSameFrame("another colour");
+    EXPECT_GE(m_Renderer.PixelsDrawn(), 72 * 60);
+}
+
 TEST_F(DamagedRedraw, SmoothInkRedrawsAroundAStrokeAsFarAsItsBlurAndThenRestsAgain) {
     auto paint = std::make_shared<Texture>(32, 32);
     Image* drawing = ImageBox("drawing", 0, 0, 64, 64, c_White); // magnified x2
