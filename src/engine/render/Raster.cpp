@@ -1456,7 +1456,11 @@ void Raster::FetchSmoothColumns(const uint8_t* row0, const uint8_t* row1, uint32
         if (t1 > end) col[t1] = col[end];
         return;
     }
-    VerticalPass(a + size_t(t0) * 4, b + size_t(t0) * 4, fv, end - t0 + 1, straight, col + size_t(t0) * 4);
+    int t = t0;
+#if ENGINE_SMOOTH_INK_AVX2
+    if (SpanBlend::WideVectors()) t = SmoothInkAvx2Columns(a, b, fv, t, end + 1, straight, col);
+#endif
+    VerticalPass(a + size_t(t) * 4, b + size_t(t) * 4, fv, end - t + 1, straight, col + size_t(t) * 4);
     if (t1 > end) std::copy_n(col + size_t(end) * 4, 4, col + size_t(t1) * 4);
 }
 

@@ -45,6 +45,37 @@ int SmoothInkAvx2AlphaColumns(const uint8_t* row0, const uint8_t* row1, uint32_t
     return t;
 }
 
+int SmoothInkAvx2Columns(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int t, int end, bool straight,
+                         uint16_t* col) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i alphaLanes = _mm256_set1_epi64x(int64_t(0xFFFF) << 48);
+    const __m256i w0 = _mm256_set1_epi16(int16_t(256 - fv)), w1 = _mm256_set1_epi16(int16_t(fv));
+    const auto premultiply = [&](__m256i x) {
+        if (straight) return x;
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+        __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
+        m = _mm256_srli_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), 8);
+        return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, m), _mm256_and_si256(alphaLanes, x));
+    };
+    for (; t + 8 <= end; t += 8) {
+        const __m256i a = Load256(row0 + t * 4), b = Load256(row1 + t * 4);
+        // Texels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(premultiply(_mm256_unpacklo_epi8(a, z)), w0),
+                             _mm256_mullo_epi16(premultiply(_mm256_unpacklo_epi8(b, z)), w1)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(premultiply(_mm256_unpackhi_epi8(a, z)), w0),
+                             _mm256_mullo_epi16(premultiply(_mm256_unpackhi_epi8(b, z)), w1)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col + size_t(t) * 4),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(col + size_t(t) * 4 + 16),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return t;
+}
+
 int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, int end, size_t columns,
                      uint8_t* out) {
     const __m256i cut = _mm256_set1_epi32(row.cut), low16 = _mm256_set1_epi32(0xFFFF);

@@ -60,6 +60,10 @@ int SmoothInkAvx2One(const SmoothInkRow& row, const SmoothInkOne& look, int i, i
                      uint8_t* out);
 // i even (pixel pairs as pairWeights has them).
 int SmoothInkAvx2Mix(const SmoothInkRow& row, const SmoothInkMix& look, int i, int end, uint8_t* out);
+// The four-channel columns [t, end) of two field rows, premultiplied unless straight, as Raster's vertical
+// pass blends them; returns where it stopped.
+int SmoothInkAvx2Columns(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int t, int end, bool straight,
+                         uint16_t* col);
 // The alpha columns [t, end) of two field rows (RGBA texels) blended with weight fv; returns where it
 // stopped.
 int SmoothInkAvx2AlphaColumns(const uint8_t* row0, const uint8_t* row1, uint32_t fv, int t, int end,
