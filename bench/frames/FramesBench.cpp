@@ -2,7 +2,9 @@
 // (scripts/bench-*.jsonl) through the headless runner with a render in every frame, once redrawing only what
 // changed and once with --full-redraw, the two interleaved in one run (alternating which goes first). The
 // runner's --frame-stats gives each frame's CPU time (the frame's thread) and the pixels it redrew; the
-// measured window is the last frames of each script, as its "# bench:" line says.
+// measured window is the last frames of each script, as its "# bench:" line says. The ratio is the median of
+// the rounds' own ratios (each round's damaged and full runs back to back), so a spell of load that slows one
+// run moves one round's ratio, not the pooled medians of a whole mode.
 //
 //   build/bench/frames/bench_frames [--rounds N] [--scene NAME]
 #include <algorithm>
@@ -96,6 +98,7 @@ double Median(std::vector<double> v) {
 
 struct Samples {
     std::vector<double> cpu, pixels, rects;
+    std::vector<double> roundCpu; // the median of each round's measured frames
 };
 
 } // namespace
@@ -162,27 +165,38 @@ int main(int argc, char** argv) {
                 const std::vector<FrameRow> rows = ReadStats(csv);
                 Samples& into = (fullRedraw ? full : damage)[s.name];
                 const size_t first = rows.size() > size_t(s.measure) ? rows.size() - size_t(s.measure) : 0;
+                std::vector<double> cpu;
                 for (size_t i = first; i < rows.size(); ++i) {
-                    into.cpu.push_back(double(rows[i].cpuUs));
+                    cpu.push_back(double(rows[i].cpuUs));
                     into.pixels.push_back(double(rows[i].pixels));
                     into.rects.push_back(double(rows[i].rects));
                 }
+                into.cpu.insert(into.cpu.end(), cpu.begin(), cpu.end());
+                into.roundCpu.push_back(Median(cpu));
             }
         }
     }
 
-    std::printf("%d rounds, damage and full redraw interleaved; median CPU per frame (the frame's thread)\n",
+    std::printf("%d rounds, damage and full redraw interleaved; median CPU per frame (the frame's thread);\n"
+                "ratio: the median of the rounds' ratios, with their lowest and highest\n",
                 rounds);
-    std::printf("%-18s %10s %10s %7s %6s %14s %14s %6s\n", "scene", "damage us", "full us", "ratio", "goal",
-                "px/frame dmg", "px/frame full", "rects");
+    std::printf("%-18s %10s %10s %7s %15s %6s %14s %14s %6s\n", "scene", "damage us", "full us", "ratio",
+                "rounds' range", "goal", "px/frame dmg", "px/frame full", "rects");
     for (const Scene& s : scenes) {
         const Samples& d = damage[s.name];
         const Samples& f = full[s.name];
         const double dc = Median(d.cpu), fc = Median(f.cpu);
-        const double ratio = fc > 0 ? dc / fc : 0;
+        std::vector<double> ratios;
+        for (size_t r = 0; r < d.roundCpu.size() && r < f.roundCpu.size(); ++r)
+            ratios.push_back(f.roundCpu[r] > 0 ? d.roundCpu[r] / f.roundCpu[r] : 0);
+        const double ratio = Median(ratios);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        char range[32];
+        std::snprintf(range, sizeof range, "%.3f-%.3f", ratios.empty() ? 0 : *low,
+                      ratios.empty() ? 0 : *high);
         const std::string goal = s.goal > 0 ? std::to_string(s.goal).substr(0, 4) : "-";
-        std::printf("%-18s %10.0f %10.0f %7.3f %6s %14.0f %14.0f %6.1f%s\n", s.name.c_str(), dc, fc, ratio,
-                    goal.c_str(), Median(d.pixels), Median(f.pixels), Median(d.rects),
+        std::printf("%-18s %10.0f %10.0f %7.3f %15s %6s %14.0f %14.0f %6.1f%s\n", s.name.c_str(), dc, fc,
+                    ratio, range, goal.c_str(), Median(d.pixels), Median(f.pixels), Median(d.rects),
                     s.goal <= 0 || ratio <= s.goal ? "" : "  (goal missed)");
     }
     fs::remove_all(dir);
