@@ -1421,7 +1421,9 @@ bool Raster::FindSmoothSpans(const Command& c, int y, int x0, int x1) {
     const int base = c.sx0 + k.first;
     for (size_t b = 0; b < k.reaches.size(); ++b) {
         const int r0 = (base + k.reaches[b][0]) >> SmoothPeaks::c_RunShift;
-        const int r1 = (base + k.reaches[b][1]) >> SmoothPeaks::c_RunShift;
+        // Capped at the row's last run: a reach can only name a column the field has, but a read past
+        // the row would take the next row's peaks (or run off the last row).
+        const int r1 = std::min((base + k.reaches[b][1]) >> SmoothPeaks::c_RunShift, p.runsPerRow - 1);
         bool live = false;
         for (int r = r0; r <= r1 && !live; ++r)
             live = std::max(runsA[r], runsB[r]) > cut;
