@@ -76,8 +76,10 @@ size_t DecodeBlockCap(const uint8_t* ihdr, size_t fileSize) {
 
 namespace png_allocator {
 
+// Zeroed: on some corrupt streams stb reads bytes of a block it never wrote, so a broken file decoded one
+// way on one call and failed on the next (found by the png fuzz target).
 void* Allocate(size_t bytes) {
-    return bytes > t_PngBlockCap ? nullptr : std::malloc(bytes);
+    return bytes > t_PngBlockCap ? nullptr : std::calloc(1, bytes);
 }
 void* Reallocate(void* block, size_t bytes) {
     return bytes > t_PngBlockCap ? nullptr : std::realloc(block, bytes);
